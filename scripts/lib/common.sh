@@ -1,0 +1,80 @@
+# Shared by the project's scripts: paths, package setup, build, Wine prefixes, Xvfb.
+# Source it; it defines functions only, apart from the path variables below.
+
+KRX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+KRX_BUILD_DIR=${KRX_BUILD_DIR:-$KRX_ROOT/build}
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+KRX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+              wine wine64 xvfb xauth googletest locales-all)
+
+krx_log() { printf '%s\n' "$*" >&2; }
+
+# Installs what is missing; silent and quick when everything is there.
+krx_ensure_packages() {
+  local missing=() p
+  for p in "${KRX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  krx_log "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    krx_log "root is needed to install packages"; return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+krx_build() {
+  local log="$KRX_BUILD_DIR/build.log"
+  mkdir -p "$KRX_BUILD_DIR"
+  { cmake -S "$KRX_ROOT" -B "$KRX_BUILD_DIR" \
+          -DCMAKE_TOOLCHAIN_FILE="$KRX_ROOT/cmake/mingw-w64-x86_64.cmake" &&
+    cmake --build "$KRX_BUILD_DIR" -j"$(nproc)"; } >"$log" 2>&1 \
+    || { cat "$log" >&2; krx_log "build failed"; return 1; }
+  # Warnings are kept quiet in this project: show any that appear.
+  grep -E 'warning:' "$log" >&2 || true
+}
+
+# A booted prefix is made once per build folder; every user copies it, which
+# is several times faster than booting and gives each one a clean registry.
+krx_template_prefix() {
+  local tpl="$KRX_BUILD_DIR/wine/template"
+  (
+    flock 9
+    if [ ! -f "$tpl/system.reg" ]; then
+      rm -rf "$tpl"; mkdir -p "$(dirname "$tpl")"
+      WINEPREFIX="$tpl" wineboot -i >/dev/null 2>&1
+      WINEPREFIX="$tpl" wineserver -w
+    fi
+  ) 9>"$KRX_BUILD_DIR/wine.lock"
+  printf '%s\n' "$tpl"
+}
+
+# krx_fresh_prefix NAME: a clean copy of the template at build/wine/NAME.
+krx_fresh_prefix() {
+  local tpl dst="$KRX_BUILD_DIR/wine/$1"
+  tpl=$(krx_template_prefix) || return 1
+  WINEPREFIX="$dst" wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$dst"
+  cp -a "$tpl" "$dst"
+  printf '%s\n' "$dst"
+}
+
+# Starts a private X server on a free display; sets KRX_XVFB_PID and DISPLAY.
+krx_start_xvfb() {
+  local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  KRX_XVFB_PID=$!
+  local display; read -r -t 10 display <"$fifo"; rm -f "$fifo"
+  [ -n "$display" ] || { krx_log "Xvfb did not start"; return 1; }
+  export DISPLAY=":$display"
+}
+
+krx_stop_xvfb() {
+  [ -n "${KRX_XVFB_PID:-}" ] && kill "$KRX_XVFB_PID" 2>/dev/null && wait "$KRX_XVFB_PID" 2>/dev/null
+  KRX_XVFB_PID=
+}

@@ -1,0 +1,1 @@
+#include "krx_test_support.h"
