@@ -1,3 +1,65 @@
+// Entry point of patch8104.exe: reads the two switches, runs the applicability
+// checks in their fixed order and reports the first one that refuses.  The
+// exit code is always 0; the outcome is in the messages, the patch log and the
+// patch record.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
+#include <string>
+
+#include "patch_helper.h"
+#include "patch_ids.h"
+#include "patch_probe.h"
+
+namespace {
+
+// A switch is any of its spellings found anywhere in the command line, so
+// "/silent" or "D:/setup" count as "/s" and "-Update" as "-U".
+bool hasSwitch(const std::wstring& commandLine, const wchar_t* const (&spellings)[4]) {
+    for (const wchar_t* s : spellings)
+        if (commandLine.find(s) != std::wstring::npos) return true;
+    return false;
+}
+
+const wchar_t* const kSilentSwitch[4] = {L"/s", L"/S", L"-s", L"-S"};
+const wchar_t* const kUpdateSwitch[4] = {L"/u", L"/U", L"-u", L"-U"};
+
+void refuse(unsigned int messageId) {
+    g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+    const std::wstring commandLine = lpCmdLine ? lpCmdLine : L"";
+    g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
+    const bool updateSwitch = hasSwitch(commandLine, kUpdateSwitch);
+
+    if (!patch_probe::isProductInstalled()) {
+        refuse(IDS_PRODUCT_NOT_INSTALLED);
+        return 0;
+    }
+    if (g_patchHelper.isPatchRecorded(kPatchNumber)) {
+        if (!updateSwitch) refuse(IDS_ALREADY_INSTALLED);
+        return 0;
+    }
+    int family = 0, architecture = 0;
+    if (!g_patchHelper.getOSInfo(&family, &architecture)) {
+        refuse(IDS_UNKNOWN_EXCEPTION);
+        return 0;
+    }
+    if (family != 3) {
+        refuse(IDS_OS_NOT_SUPPORTED);
+        return 0;
+    }
+    InstalledVersion version;
+    if (!g_patchHelper.getInstalledVersion(&version)) {
+        refuse(IDS_UNKNOWN_EXCEPTION);
+        return 0;
+    }
+    if (version.number != kRequiredProductVersion) {
+        refuse(IDS_VERSION_NOT_SUPPORTED);
+        return 0;
+    }
+    // Every check passed.  Replacing the libraries comes with the patch procedure.
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The installer's context: the silent flag, the patch log's name, and the
+// operations through which every step of the installer talks to the user and
+// records what it did.  Exactly one instance exists (g_patchHelper).
+#include <string>
+
+// What getInstalledVersion reads: the product's version string and its first
+// two "."-separated fields joined and read as one decimal number (8.30.15 -> 830).
+struct InstalledVersion {
+    std::wstring text;
+    int number = 0;
+};
+
+class CPatchHelper {
+public:
+    CPatchHelper();
+
+    // Family code: 1 version 6.0, 2 versions 5.1 to below 6.0, 3 version 6.1,
+    // 0 anything else.  Architecture code: 2 on a 32-bit machine, 1 on a
+    // 64-bit machine.  False, outputs untouched, when either pointer is null or
+    // the version cannot be read.
+    bool getOSInfo(int* pFamily, int* pArchitecture);
+
+    // True once the product's version string was read (text is set); number
+    // stays 0 when the joined fields are not a decimal integer.  False for a
+    // null output or an unreadable version string.
+    bool getInstalledVersion(InstalledVersion* pVersion);
+
+    // True when the patch record key exists under the product's registry key.
+    // Any failure counts as "not recorded".
+    bool isPatchRecorded(int patchNumber);
+
+    // Loads both texts from the string table and hands them to showMessageText.
+    int showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer);
+
+    // Shows a message box unless the run is silent (an empty title becomes the
+    // product's title), then logs "<text> User select: <answer>".  Returns the
+    // box's answer, 0 if the box could not be shown, defaultAnswer when silent.
+    int showMessageText(const std::wstring& title, const std::wstring& text, unsigned int style,
+                        int defaultAnswer);
+
+    // Appends text + CR LF to the patch log (UTF-16LE, FF FE only when this
+    // write created the file).  An entry that cannot be written is dropped.
+    void writeLog(const std::wstring& text);
+
+    // Absolute names (containing ":\") are returned unchanged; any other name
+    // is prefixed with the product's install folder, or stays bare (relative to
+    // the current directory) when the folder cannot be read.
+    bool resolveProductPath(const std::wstring& name, std::wstring& path);
+
+    int m_bSilent;
+    std::wstring m_strLogFileName;
+};
+
+extern CPatchHelper g_patchHelper;
+
+// Loads a string-table text of this program into a 300-unit buffer; empty when
+// the selected language has no text for the ID.
+std::wstring loadPatchString(unsigned int id);

@@ -1,0 +1,156 @@
+#include "patch_probe.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace patch_probe {
+namespace {
+
+struct ProductLocation {
+    const wchar_t* path;
+    const wchar_t* versionValue;
+    const wchar_t* installPathValue;
+};
+
+const ProductLocation kLocations[] = {
+    {L"Software\\Norvik\\Vaultrix", L"Version", L"InstallPath"},
+    {L"Software\\Corvel Morrow\\Securon", L"Version", L"InstallPath"},
+};
+
+struct PolicyLocation {
+    HKEY root;
+    const wchar_t* path;
+};
+
+// The common policy's locations for the product's settings, highest precedence first.
+const PolicyLocation kPolicyLocations[] = {
+    {HKEY_LOCAL_MACHINE, L"Software\\Policies\\Norvik\\KRX Common\\Vaultrix"},
+    {HKEY_CURRENT_USER, L"Software\\Policies\\Norvik\\KRX Common\\Vaultrix"},
+    {HKEY_LOCAL_MACHINE, L"Software\\Policies\\Norvik\\KRX Common\\User Defaults\\Vaultrix"},
+    {HKEY_LOCAL_MACHINE, L"Software\\Norvik\\KRX Common\\Vaultrix"},
+    {HKEY_CURRENT_USER, L"Software\\Norvik\\KRX Common\\Vaultrix"},
+    {HKEY_LOCAL_MACHINE, L"Software\\Norvik\\KRX Common\\User Defaults\\Vaultrix"},
+};
+
+class ScopedKey {
+public:
+    ScopedKey(HKEY root, const wchar_t* path, REGSAM access) {
+        if (RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
+    }
+    ~ScopedKey() { if (m_key) RegCloseKey(m_key); }
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+    HKEY get() const { return m_key; }
+private:
+    HKEY m_key = nullptr;
+};
+
+// A string value read into a fixed 520-byte buffer (259 characters and a
+// terminator); longer values do not fit and count as unreadable.
+bool readString(HKEY root, const wchar_t* path, const wchar_t* name, REGSAM access, std::wstring& out) {
+    ScopedKey key(root, path, access);
+    if (!key.get()) return false;
+    wchar_t buf[260] = {};
+    DWORD size = sizeof(buf) - sizeof(wchar_t);
+    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+        return false;
+    out = buf;
+    return true;
+}
+
+bool readDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& out) {
+    ScopedKey key(root, path, KEY_READ);
+    if (!key.get()) return false;
+    DWORD value = 0, size = sizeof(value);
+    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+        return false;
+    out = value;
+    return true;
+}
+
+// Fields 1 to 4 of a version string split at "."; a field that is not a
+// non-empty run of decimal digits (optionally after "-") reads as 0.
+void splitVersion(const std::wstring& text, long fields[4]) {
+    size_t start = 0;
+    for (int n = 0; n < 4 && start <= text.size(); ++n) {
+        size_t dot = text.find(L'.', start);
+        std::wstring field = text.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start);
+        size_t digits = (!field.empty() && field[0] == L'-') ? 1 : 0;
+        bool numeric = field.size() > digits &&
+                       field.find_first_not_of(L"0123456789", digits) == std::wstring::npos;
+        if (numeric) {
+            errno = 0;
+            long v = wcstol(field.c_str(), nullptr, 10);
+            if (errno == 0 && v >= INT_MIN && v <= INT_MAX) fields[n] = v;
+        }
+        if (dot == std::wstring::npos) break;
+        start = dot + 1;
+    }
+}
+
+DWORD policyVTXInstall() {
+    for (const PolicyLocation& loc : kPolicyLocations) {
+        DWORD value = 0;
+        if (readDword(loc.root, loc.path, L"VTXInstall", value)) return value;
+    }
+    return 0;  // the setting's default
+}
+
+}  // namespace
+
+bool getProductItem(RegistryItem item, std::wstring& out) {
+    const REGSAM otherView = getPlatform() == 2 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    for (const ProductLocation& loc : kLocations) {
+        const wchar_t* name = item == riVersion ? loc.versionValue : loc.installPathValue;
+        std::wstring value;
+        if (readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ, value) ||
+            readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ | otherView, value)) {
+            out = item == riRegistryLocation ? std::wstring(loc.path) : value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isProductInstalled() {
+    std::wstring text;
+    if (!getProductItem(riVersion, text)) return false;
+    long version[4] = {0, 0, 0, 0};
+    splitVersion(text, version);
+    // "Any version" asks for at least -1 in every field, compared signed, first field first.
+    for (long field : version) {
+        if (field > -1) break;
+        if (field < -1) return false;
+    }
+    if (version[0] < 7) return true;
+    return policyVTXInstall() == 1;
+}
+
+bool readOSVersion(double& version) {
+    OSVERSIONINFOEXW info = {};
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
+        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return false;
+    }
+    version = info.dwMajorVersion + info.dwMinorVersion / 10.0;
+    return true;
+}
+
+int getPlatform() {
+    SYSTEM_INFO info = {};
+    GetNativeSystemInfo(&info);
+    switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_IA64:
+        case PROCESSOR_ARCHITECTURE_AMD64:
+        case PROCESSOR_ARCHITECTURE_IA32_ON_WIN64:
+            return 2;
+        default:
+            return 1;
+    }
+}
+
+}  // namespace patch_probe
