@@ -1,0 +1,115 @@
+// The patch log and the localized messages, end to end.
+#include "patch_fixture.h"
+
+using krxtest::BoxRun;
+using krxtest::utf16File;
+
+namespace patchtest {
+namespace {
+
+using PatchLog = PatchInstallerTest;
+
+TEST_F(PatchLog, NewFileStartsWithByteOrderMark) {
+    installProduct();
+    recordPatch();
+    run(L"/s");
+    std::vector<unsigned char> log = installLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(0xFF, log[0]);
+    EXPECT_EQ(0xFE, log[1]);
+    EXPECT_EQ(utf16File({answered(kText1170, 1)}), log);
+}
+
+TEST_F(PatchLog, ExistingEmptyFileGetsNoByteOrderMark) {
+    installProduct();
+    recordPatch();
+    ASSERT_TRUE(krxtest::writeFileBytes(std::wstring(kInstallDir) + kLogName, {}));
+    run(L"/s");
+    EXPECT_EQ(utf16File({answered(kText1170, 1)}, false), installLog());
+}
+
+TEST_F(PatchLog, EntriesAreAppendedAcrossRuns) {
+    installProduct();
+    recordPatch();
+    std::vector<unsigned char> earlier = utf16File({L"earlier entry"});
+    ASSERT_TRUE(krxtest::writeFileBytes(std::wstring(kInstallDir) + kLogName, earlier));
+
+    run(L"/s");
+    run(L"");  // the box is answered with OK
+
+    EXPECT_EQ(utf16File({L"earlier entry", answered(kText1170, 1), answered(kText1170, 1)}), installLog());
+}
+
+TEST_F(PatchLog, NotInstalledWritesIntoTheCurrentDirectory) {
+    run(L"/s");
+    EXPECT_EQ(utf16File({answered(kText1180, 1)}), workLog());
+    EXPECT_FALSE(krxtest::fileExists(std::wstring(kInstallDir) + kLogName));
+}
+
+TEST_F(PatchLog, UnwritableLogLosesTheEntryButNotTheRun) {
+    installProduct();
+    recordPatch();
+    // A folder in the log file's place: the entry cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((std::wstring(kInstallDir) + kLogName).c_str(), nullptr));
+    BoxRun r = run(L"");
+    EXPECT_EQ(1u, r.boxes.size());
+    RemoveDirectoryW((std::wstring(kInstallDir) + kLogName).c_str());
+}
+
+TEST_F(PatchLog, AnswerOfTheBoxIsLogged) {
+    installProduct();
+    recordPatch();
+    krxtest::RunOptions options;
+    options.clicks = L"ok";
+    BoxRun r = run(L"", options);
+    ASSERT_EQ(1u, r.boxes.size());
+    EXPECT_EQ(utf16File({answered(kText1170, IDOK)}), installLog());
+}
+
+// Texts come from the string table in the language that the environment selects.
+struct LanguageCase {
+    const char* name;
+    const wchar_t* locale;
+    const wchar_t* title;
+    const wchar_t* text1180;
+};
+
+const LanguageCase kLanguages[] = {
+    {"English", L"en_US.UTF-8", L"Vaultrix - Lockwell", L"Vaultrix - Lockwell is not installed on this computer."},
+    {"German", L"de_DE.UTF-8", L"Vaultrix - Lockwell", L"Vaultrix - Lockwell ist auf diesem Computer nicht installiert."},
+    {"French", L"fr_FR.UTF-8", L"Vaultrix - Lockwell", L"Vaultrix - Lockwell n'est pas installé sur cet ordinateur."},
+    {"BrazilianPortuguese", L"pt_BR.UTF-8", L"Vaultrix-Lockwell", L"O Vaultrix - Lockwell não está instalado neste computador."},
+    {"Korean", L"ko_KR.UTF-8", L"Vaultrix - Lockwell", L"이 컴퓨터에 Vaultrix-Lockwell이(가) 설치되어 있지 않습니다."},
+    {"SimplifiedChinese", L"zh_CN.UTF-8", L"Vaultrix - Lockwell", L"此计算机上未安装 Vaultrix - Lockwell。"},
+    {"TraditionalChinese", L"zh_TW.UTF-8", L"Vaultrix - Lockwell", L"這台電腦未安裝 Vaultrix - Lockwell。"},
+    {"Japanese", L"ja_JP.UTF-8", L"Vaultrix - Lockwell", L"Vaultrix - Lockwell はこのコンピューターにインストールされていません。"},
+};
+
+class Languages : public PatchInstallerTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(Languages, BoxAndLogUseTheSelectedLanguage) {
+    const LanguageCase& c = GetParam();
+    krxtest::RunOptions options;
+    options.environment = {{L"LC_ALL", c.locale}};
+    BoxRun r = run(L"", options);
+    ASSERT_EQ(1u, r.boxes.size());
+    EXPECT_EQ(c.title, r.boxes[0].first);
+    EXPECT_EQ(c.text1180, r.boxes[0].second);
+    EXPECT_EQ(utf16File({answered(c.text1180, 1)}), workLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(Patch, Languages, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PatchLog, GermanSilentRunLogsGermanText) {
+    installProduct();
+    recordPatch();
+    krxtest::RunOptions options;
+    options.environment = {{L"LC_ALL", L"de_DE.UTF-8"}};
+    run(L"/s", options);
+    EXPECT_EQ(utf16File({answered(L"Dieser Patch wurde auf diesem Computer bereits installiert.", 1)}),
+              installLog());
+}
+
+}  // namespace
+}  // namespace patchtest
