@@ -1,0 +1,230 @@
+#pragma once
+// Root of the log-object hierarchy (the library's exceptions and warnings) and
+// the seam to the diagnostic log that decides about and writes their records.
+//
+//   CKRXLogging          abstract root: flags and output mask
+//   CKRXDetailedLog      + one CKRXLogRecord; log(); usable alone to log a line
+//   CKRXLogException1    root of every exception (krx_exceptions.h)
+//   CKRXLogWarning       root of every warning   (krx_exceptions.h)
+//
+// Contract shared by every class here: constructing, logging, copying and
+// destroying never throws and never changes the thread's last-error value.
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "krx_log_record.h"
+
+// Source position of the code that expands it: the wide file name (no
+// directory) and the line, as two arguments. Used at every throw site:
+//   throw CKRXMemAllocException(L"m_pBuffer", L"CKRXBuffer", L"allocate", KRX_HERE);
+#define KRX_WIDEN_(x) L##x
+#define KRX_WIDEN(x) KRX_WIDEN_(x)
+#define KRX_HERE KRX_WIDEN(__FILE_NAME__), __LINE__
+
+// Size, in characters including the terminator, of the buffer a message is
+// formatted into. Longer results are cut to KRX_MESSAGE_BUFFER_CHARS - 1.
+const std::size_t KRX_MESSAGE_BUFFER_CHARS = 1024;
+
+// The output-type bit of the text log file; every object in the library uses it.
+const unsigned short KRX_OUTPUT_TEXT = 0x01;
+
+// One argument of a message format: a wide string for "%s" (null prints as
+// "Unknown") or a signed integer for "%d".
+class CKRXFormatArg
+{
+public:
+    CKRXFormatArg(const wchar_t* psz) : m_bText(true), m_psz(psz), m_i(0) {}
+    CKRXFormatArg(int i) : m_bText(false), m_psz(nullptr), m_i(i) {}
+
+    bool isText() const { return m_bText; }
+    const wchar_t* text() const { return m_psz; }
+    int number() const { return m_i; }
+
+private:
+    bool m_bText;
+    const wchar_t* m_psz;
+    int m_i;
+};
+
+// Formats pszFormat into pszBuffer (cchBuffer characters including the NUL)
+// in the manner of wsprintfW, restricted to what message formats use:
+// "%s" takes the next argument as a wide string (null or a non-text argument
+// prints "Unknown"), "%d" the next as a signed decimal integer (a text
+// argument prints 0), "%%" prints "%"; anything else is copied as it stands,
+// a missing argument counts as null. The result is cut where the buffer ends
+// and is always NUL-terminated (cchBuffer > 0); nothing is written past
+// cchBuffer. Returns the number of characters written, without the NUL.
+std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
+                             std::initializer_list<CKRXFormatArg> args);
+
+class CKRXLogging;
+
+// ---------------------------------------------------------------------------
+// Seam to the diagnostic log. Both classes are stateless; every log object
+// holds one of each. Until the diagnostic log's configuration is read here
+// they answer "not loggable" and nothing is written, unless a test sink is
+// installed (below).
+// ---------------------------------------------------------------------------
+
+// Reads the diagnostic log's configuration for each decision.
+class CKRXLoggingConfiguration
+{
+public:
+    // Decides whether record is to be written. Sets object.detailMask to the
+    // detail mask the decision used (0 when logging is off) and may fill
+    // record.moduleName (and, through a per-module setting, object.outputTypes).
+    bool isLoggable(CKRXLogging& object, CKRXLogRecord& record) const;
+
+    // Object filter on the reporting class; a null or empty name is allowed.
+    bool isObjectAllowed(const wchar_t* szClassName) const;
+
+    // The master switch: true when the diagnostic log is on at all.
+    bool isLoggingEnabled() const;
+};
+
+// Hands records to the outputs selected by an output mask.
+class CKRXLoggingOutput
+{
+public:
+    // Sends record to every output in outputTypes; true when the last output
+    // visited accepted it. May fill record.outputPath.
+    bool writeDetailed(unsigned short outputTypes, CKRXLogRecord& record) const;
+};
+
+// --- Test hook (test code only) --------------------------------------------
+// While a sink is installed the decision says "loggable" for every record,
+// the object filter allows every class, the master switch reads as on, and
+// the detailed writer hands each record to the sink instead of the outputs;
+// the sink's answer is the writer's answer. A sink that throws counts as a
+// refusal. Returns the previously installed sink; pass nullptr to remove.
+typedef bool (*KRXLogSinkForTesting)(unsigned short outputTypes, const CKRXLogRecord& record);
+KRXLogSinkForTesting krxSetLogSinkForTesting(KRXLogSinkForTesting pfnSink);
+
+// ---------------------------------------------------------------------------
+// The hierarchy.
+// ---------------------------------------------------------------------------
+
+class CKRXLogging
+{
+public:
+    virtual ~CKRXLogging() = default;
+
+    // Writes the object's record if the diagnostic log allows it; true when an
+    // output accepted it (and then logged is set). Never throws.
+    virtual bool log() = 0;
+
+    bool logOnDestroy;            // write the record again on destruction
+    unsigned short outputTypes;   // outputs that receive the record (1 = text log)
+    unsigned short detailMask;    // mask the last logging decision used; 0 at construction
+    bool logged;                  // an output has accepted the record; only goes false -> true
+
+protected:
+    CKRXLogging(unsigned short usOutputTypes, bool bLogOnDestroy)
+        : logOnDestroy(bLogOnDestroy), outputTypes(usOutputTypes), detailMask(0), logged(false) {}
+    // Copies the flags as they are; copying never logs.
+    CKRXLogging(const CKRXLogging&) = default;
+    CKRXLogging& operator=(const CKRXLogging&) = default;
+
+    CKRXLoggingOutput m_output;               // stateless output dispatcher
+    CKRXLoggingConfiguration m_configuration; // stateless configuration reader
+};
+
+// Where a record is reported from. Every pointer may be null; empty strings
+// are stored as null.
+struct CKRXLogSite
+{
+    const wchar_t* className;
+    const wchar_t* methodName;
+    const wchar_t* sourceFile;
+    int line;
+};
+
+class CKRXDetailedLog : public CKRXLogging
+{
+public:
+    // A log line without throwing anything: the record gets level, szMessage
+    // (taken as it is, not formatted), the result code and kind and the site.
+    // With bLogNow the record is offered to the diagnostic log at once.
+    CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szMessage,
+                    unsigned long ulResultCode, unsigned long ulResultKind,
+                    const wchar_t* szClassName, const wchar_t* szMethodName,
+                    const wchar_t* szSourceFile, int iLine,
+                    unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true,
+                    bool bLogOnDestroy = false);
+
+    // Deep copy of the record and copy of every flag (logged included). Never logs.
+    CKRXDetailedLog(const CKRXDetailedLog& other);
+    CKRXDetailedLog& operator=(const CKRXDetailedLog& other);
+
+    // If logOnDestroy is set, does what log() does (whether or not the record
+    // was written before); then frees the record.
+    ~CKRXDetailedLog() override;
+
+    // Offers the record to the diagnostic log once more (decision, object
+    // filter on className, detailed writer with outputTypes), whatever
+    // logged says; sets logged when an output accepted it. Returns whether
+    // one did; false when the decision says no. Keeps the last-error value.
+    bool log() override;
+
+    const CKRXLogRecord& getRecord() const { return m_record; }
+
+protected:
+    // For the concrete classes: level, message format and its arguments,
+    // result code and kind, site and options. When args is not empty the
+    // format is filled in (krxFormatMessage, KRX_MESSAGE_BUFFER_CHARS);
+    // without arguments the text is kept as it is.
+    CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szFormat,
+                    std::initializer_list<CKRXFormatArg> args,
+                    unsigned long ulResultCode, unsigned long ulResultKind,
+                    const CKRXLogSite& site,
+                    unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy);
+
+    CKRXLogRecord m_record;
+
+private:
+    void initialize(unsigned long ulLevel, const wchar_t* szFormat,
+                    std::initializer_list<CKRXFormatArg> args,
+                    unsigned long ulResultCode, unsigned long ulResultKind,
+                    const CKRXLogSite& site, bool bLogNow);
+};
+
+// Root of every exception: level EXCEPTION_BAD.
+class CKRXLogException1 : public CKRXDetailedLog
+{
+public:
+    // Thrown directly where no concrete class fits: szMessage as it is,
+    // ulResultCode of kind RESULT_ERROR_CODE.
+    CKRXLogException1(const wchar_t* szMessage, unsigned long ulResultCode,
+                      const wchar_t* szClassName, const wchar_t* szMethodName,
+                      const wchar_t* szSourceFile, int iLine,
+                      unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true,
+                      bool bLogOnDestroy = false);
+
+protected:
+    CKRXLogException1(const wchar_t* szFormat, std::initializer_list<CKRXFormatArg> args,
+                      unsigned long ulResultCode, unsigned long ulResultKind,
+                      const CKRXLogSite& site,
+                      unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+        : CKRXDetailedLog(KRX_LEVEL_EXCEPTION_BAD, szFormat, args, ulResultCode, ulResultKind,
+                          site, usOutputTypes, bLogNow, bLogOnDestroy) {}
+};
+
+// Root of every warning: level WARNING.
+class CKRXLogWarning : public CKRXDetailedLog
+{
+public:
+    CKRXLogWarning(const wchar_t* szMessage, unsigned long ulResultCode,
+                   const wchar_t* szClassName, const wchar_t* szMethodName,
+                   const wchar_t* szSourceFile, int iLine,
+                   unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true,
+                   bool bLogOnDestroy = false);
+
+protected:
+    CKRXLogWarning(const wchar_t* szFormat, std::initializer_list<CKRXFormatArg> args,
+                   unsigned long ulResultCode, unsigned long ulResultKind,
+                   const CKRXLogSite& site,
+                   unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+        : CKRXDetailedLog(KRX_LEVEL_WARNING, szFormat, args, ulResultCode, ulResultKind,
+                          site, usOutputTypes, bLogNow, bLogOnDestroy) {}
+};

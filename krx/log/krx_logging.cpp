@@ -1,0 +1,217 @@
+// Message formatting and the detailed log object every exception and
+// warning is built on.
+
+#include "krx_logging.h"
+
+#include <cwchar>
+
+#include "krx_last_error.h"
+
+namespace
+{
+const wchar_t* const kszUnknown = L"Unknown";
+
+// Appends characters to a fixed buffer, dropping whatever does not fit and
+// always leaving room for the terminator.
+class CBoundedWriter
+{
+public:
+    CBoundedWriter(wchar_t* pszBuffer, std::size_t cchBuffer)
+        : m_pszBuffer(pszBuffer), m_cchLimit(cchBuffer - 1), m_cch(0) {}
+
+    void put(wchar_t ch)
+    {
+        if (m_cch < m_cchLimit)
+            m_pszBuffer[m_cch++] = ch;
+    }
+    void put(const wchar_t* psz)
+    {
+        while (*psz != L'\0' && m_cch < m_cchLimit)
+            m_pszBuffer[m_cch++] = *psz++;
+    }
+    void putDecimal(int i)
+    {
+        // Through unsigned arithmetic so that INT_MIN prints correctly.
+        unsigned int uMagnitude = i < 0 ? 0u - static_cast<unsigned int>(i) : static_cast<unsigned int>(i);
+        wchar_t szDigits[16];
+        std::size_t cDigits = 0;
+        do
+        {
+            szDigits[cDigits++] = static_cast<wchar_t>(L'0' + uMagnitude % 10);
+            uMagnitude /= 10;
+        } while (uMagnitude != 0);
+        if (i < 0)
+            put(L'-');
+        while (cDigits > 0)
+            put(szDigits[--cDigits]);
+    }
+    std::size_t finish()
+    {
+        m_pszBuffer[m_cch] = L'\0';
+        return m_cch;
+    }
+
+private:
+    wchar_t* m_pszBuffer;
+    std::size_t m_cchLimit;
+    std::size_t m_cch;
+};
+}  // namespace
+
+std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
+                             std::initializer_list<CKRXFormatArg> args)
+{
+    if (pszBuffer == nullptr || cchBuffer == 0)
+        return 0;
+    CBoundedWriter writer(pszBuffer, cchBuffer);
+    if (pszFormat == nullptr)
+        return writer.finish();
+
+    const CKRXFormatArg* pNext = args.begin();
+    const CKRXFormatArg* const pEnd = args.end();
+    for (const wchar_t* p = pszFormat; *p != L'\0'; ++p)
+    {
+        if (p[0] != L'%' || (p[1] != L's' && p[1] != L'd' && p[1] != L'%'))
+        {
+            writer.put(*p);
+            continue;
+        }
+        const wchar_t chConversion = *++p;
+        if (chConversion == L'%')
+        {
+            writer.put(L'%');
+            continue;
+        }
+        const CKRXFormatArg* pArg = pNext != pEnd ? pNext++ : nullptr;
+        if (chConversion == L's')
+        {
+            const wchar_t* pszText = (pArg != nullptr && pArg->isText()) ? pArg->text() : nullptr;
+            writer.put(pszText != nullptr ? pszText : kszUnknown);
+        }
+        else
+        {
+            writer.putDecimal((pArg != nullptr && !pArg->isText()) ? pArg->number() : 0);
+        }
+    }
+    return writer.finish();
+}
+
+// --- CKRXDetailedLog ---------------------------------------------------------
+
+CKRXDetailedLog::CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szMessage,
+                                 unsigned long ulResultCode, unsigned long ulResultKind,
+                                 const wchar_t* szClassName, const wchar_t* szMethodName,
+                                 const wchar_t* szSourceFile, int iLine,
+                                 unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+    : CKRXLogging(usOutputTypes, bLogOnDestroy)
+{
+    initialize(ulLevel, szMessage, {}, ulResultCode, ulResultKind,
+               CKRXLogSite{szClassName, szMethodName, szSourceFile, iLine}, bLogNow);
+}
+
+CKRXDetailedLog::CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szFormat,
+                                 std::initializer_list<CKRXFormatArg> args,
+                                 unsigned long ulResultCode, unsigned long ulResultKind,
+                                 const CKRXLogSite& site,
+                                 unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+    : CKRXLogging(usOutputTypes, bLogOnDestroy)
+{
+    initialize(ulLevel, szFormat, args, ulResultCode, ulResultKind, site, bLogNow);
+}
+
+void CKRXDetailedLog::initialize(unsigned long ulLevel, const wchar_t* szFormat,
+                                 std::initializer_list<CKRXFormatArg> args,
+                                 unsigned long ulResultCode, unsigned long ulResultKind,
+                                 const CKRXLogSite& site, bool bLogNow)
+{
+    CKRXLastErrorKeeper keepLastError;
+
+    m_record.level = ulLevel;
+    m_record.resultKind = ulResultKind;
+    m_record.resultCode = ulResultCode;
+    m_record.className.set(site.className);
+    m_record.methodName.set(site.methodName);
+    m_record.sourceFile.set(site.sourceFile);
+    m_record.line = site.line;
+
+    if (args.size() == 0 || szFormat == nullptr)
+    {
+        m_record.message.set(szFormat);
+    }
+    else
+    {
+        wchar_t szMessage[KRX_MESSAGE_BUFFER_CHARS];
+        krxFormatMessage(szMessage, KRX_MESSAGE_BUFFER_CHARS, szFormat, args);
+        m_record.message.set(szMessage);
+    }
+
+    if (bLogNow)
+        log();
+}
+
+CKRXDetailedLog::CKRXDetailedLog(const CKRXDetailedLog& other)
+    : CKRXLogging(other)
+{
+    CKRXLastErrorKeeper keepLastError;
+    m_record = other.m_record;
+}
+
+CKRXDetailedLog& CKRXDetailedLog::operator=(const CKRXDetailedLog& other)
+{
+    CKRXLastErrorKeeper keepLastError;
+    CKRXLogging::operator=(other);
+    m_record = other.m_record;
+    return *this;
+}
+
+CKRXDetailedLog::~CKRXDetailedLog()
+{
+    CKRXLastErrorKeeper keepLastError;
+    if (logOnDestroy)
+        CKRXDetailedLog::log();
+    m_record.clearStrings();
+}
+
+bool CKRXDetailedLog::log()
+{
+    CKRXLastErrorKeeper keepLastError;
+    try
+    {
+        if (!m_configuration.isLoggable(*this, m_record))
+            return false;
+        if (!m_configuration.isObjectAllowed(m_record.className.get()))
+            return false;
+        if (!m_output.writeDetailed(outputTypes, m_record))
+            return false;
+    }
+    catch (...)
+    {
+        // A failure of the logging machinery must not escape from a
+        // constructor or destructor; the record simply stays unwritten.
+        return false;
+    }
+    logged = true;
+    return true;
+}
+
+// --- The two roots -----------------------------------------------------------
+
+CKRXLogException1::CKRXLogException1(const wchar_t* szMessage, unsigned long ulResultCode,
+                                     const wchar_t* szClassName, const wchar_t* szMethodName,
+                                     const wchar_t* szSourceFile, int iLine,
+                                     unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+    : CKRXDetailedLog(KRX_LEVEL_EXCEPTION_BAD, szMessage, ulResultCode, RESULT_ERROR_CODE,
+                      szClassName, szMethodName, szSourceFile, iLine,
+                      usOutputTypes, bLogNow, bLogOnDestroy)
+{
+}
+
+CKRXLogWarning::CKRXLogWarning(const wchar_t* szMessage, unsigned long ulResultCode,
+                               const wchar_t* szClassName, const wchar_t* szMethodName,
+                               const wchar_t* szSourceFile, int iLine,
+                               unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
+    : CKRXDetailedLog(KRX_LEVEL_WARNING, szMessage, ulResultCode, RESULT_ERROR_CODE,
+                      szClassName, szMethodName, szSourceFile, iLine,
+                      usOutputTypes, bLogNow, bLogOnDestroy)
+{
+}
