@@ -26,33 +26,49 @@
 #include "krx_catch.h"
 #include "krx_exceptions.h"
 
-namespace krx_detail {
+namespace krx_detail
+{
 
 // Element types need not be ordered or comparable; these let the node answer
 // "no" instead of failing to compile.
 template <class U, class = void>
-struct HasLess : std::false_type {};
+struct HasLess : std::false_type
+{
+};
 template <class U>
-struct HasLess<U, std::void_t<decltype(std::declval<const U&>() < std::declval<const U&>())>>
-    : std::true_type {};
+struct HasLess<U, std::void_t<decltype(std::declval<const U&>() < std::declval<const U&>())>> : std::true_type
+{
+};
 
 template <class U, class = void>
-struct HasGreater : std::false_type {};
+struct HasGreater : std::false_type
+{
+};
 template <class U>
 struct HasGreater<U, std::void_t<decltype(std::declval<const U&>() > std::declval<const U&>())>>
-    : std::true_type {};
+    : std::true_type
+{
+};
 
 template <class U, class = void>
-struct HasEqual : std::false_type {};
+struct HasEqual : std::false_type
+{
+};
 template <class U>
 struct HasEqual<U, std::void_t<decltype(std::declval<const U&>() == std::declval<const U&>())>>
-    : std::true_type {};
+    : std::true_type
+{
+};
 
 template <class U>
-bool elementsEqual(const U& a, const U& b) {
-    if constexpr (HasEqual<U>::value) {
+bool elementsEqual(const U& a, const U& b)
+{
+    if constexpr (HasEqual<U>::value)
+    {
         return static_cast<bool>(a == b);
-    } else {
+    }
+    else
+    {
         (void)a;
         (void)b;
         return false;
@@ -60,10 +76,14 @@ bool elementsEqual(const U& a, const U& b) {
 }
 
 template <class U>
-bool elementLess(const U& a, const U& b) {
-    if constexpr (HasLess<U>::value) {
+bool elementLess(const U& a, const U& b)
+{
+    if constexpr (HasLess<U>::value)
+    {
         return static_cast<bool>(a < b);
-    } else {
+    }
+    else
+    {
         (void)a;
         (void)b;
         return false;
@@ -71,10 +91,14 @@ bool elementLess(const U& a, const U& b) {
 }
 
 template <class U>
-bool elementGreater(const U& a, const U& b) {
-    if constexpr (HasGreater<U>::value) {
+bool elementGreater(const U& a, const U& b)
+{
+    if constexpr (HasGreater<U>::value)
+    {
         return static_cast<bool>(a > b);
-    } else {
+    }
+    else
+    {
         (void)a;
         (void)b;
         return false;
@@ -91,7 +115,8 @@ class CKRXDblList;
 // operator== (false / true when the type has none); isLess/isGreater use
 // operator< / operator> and answer false for types without an ordering.
 template <class A>
-class CKRXNode {
+class CKRXNode
+{
 public:
     CKRXNode() : m_pNext(nullptr), m_pPrev(nullptr), m_nId(0) {}
     explicit CKRXNode(int nId) : m_pNext(nullptr), m_pPrev(nullptr), m_nId(nId) {}
@@ -99,7 +124,8 @@ public:
     CKRXNode& operator=(const CKRXNode&) = delete;
 
     // Clears both links; the neighbours are not touched (the list does that).
-    virtual ~CKRXNode() {
+    virtual ~CKRXNode()
+    {
         m_pNext = nullptr;
         m_pPrev = nullptr;
     }
@@ -126,7 +152,8 @@ protected:
 // from the argument, so T needs both; if the assignment throws, the node is
 // not created.
 template <class T>
-class CKRXObjNode : public CKRXNode<const T&> {
+class CKRXObjNode : public CKRXNode<const T&>
+{
 public:
     typedef T element_type;
     typedef const T& arg_type;
@@ -138,9 +165,7 @@ public:
     bool equals(const T& value) const override { return krx_detail::elementsEqual(m_value, value); }
     bool notEquals(const T& value) const override { return !equals(value); }
     bool isLess(const T& value) const override { return krx_detail::elementLess(m_value, value); }
-    bool isGreater(const T& value) const override {
-        return krx_detail::elementGreater(m_value, value);
-    }
+    bool isGreater(const T& value) const override { return krx_detail::elementGreater(m_value, value); }
     const T& getValue() const override { return m_value; }
     void setValue(const T& value) override { m_value = value; }
 
@@ -153,7 +178,8 @@ private:
 // Comparisons look at the objects, not at the pointers; two null pointers are
 // equal, a null pointer equals no object and is neither less nor greater.
 template <class T>
-class CKRXPtrNode : public CKRXNode<const T*> {
+class CKRXPtrNode : public CKRXNode<const T*>
+{
 public:
     typedef T element_type;
     typedef const T* arg_type;
@@ -162,32 +188,37 @@ public:
 
     CKRXPtrNode(const T* pPointer, int nId) : CKRXNode<const T*>(nId), m_pPointer(pPointer) {}
 
-    ~CKRXPtrNode() override {
+    ~CKRXPtrNode() override
+    {
         freeObject(m_pPointer);
         m_pPointer = nullptr;
     }
 
-    bool equals(const T* pValue) const override {
-        if (m_pPointer == nullptr || pValue == nullptr) {
+    bool equals(const T* pValue) const override
+    {
+        if (m_pPointer == nullptr || pValue == nullptr)
+        {
             return m_pPointer == pValue;
         }
         return krx_detail::elementsEqual(*m_pPointer, *pValue);
     }
     bool notEquals(const T* pValue) const override { return !equals(pValue); }
-    bool isLess(const T* pValue) const override {
-        return m_pPointer != nullptr && pValue != nullptr &&
-               krx_detail::elementLess(*m_pPointer, *pValue);
+    bool isLess(const T* pValue) const override
+    {
+        return m_pPointer != nullptr && pValue != nullptr && krx_detail::elementLess(*m_pPointer, *pValue);
     }
-    bool isGreater(const T* pValue) const override {
-        return m_pPointer != nullptr && pValue != nullptr &&
-               krx_detail::elementGreater(*m_pPointer, *pValue);
+    bool isGreater(const T* pValue) const override
+    {
+        return m_pPointer != nullptr && pValue != nullptr && krx_detail::elementGreater(*m_pPointer, *pValue);
     }
     const T* getValue() const override { return m_pPointer; }
 
     // Takes ownership of pValue. The object held before is freed, unless it
     // is the very object handed in (then nothing changes).
-    void setValue(const T* pValue) override {
-        if (pValue == m_pPointer) {
+    void setValue(const T* pValue) override
+    {
+        if (pValue == m_pPointer)
+        {
             return;
         }
         const T* pOld = m_pPointer;
@@ -198,13 +229,20 @@ public:
 private:
     // An element whose destructor throws is still freed by the delete
     // expression; the failure is logged as a warning and otherwise ignored.
-    static void freeObject(const T* pObject) noexcept {
-        try {
+    static void freeObject(const T* pObject) noexcept
+    {
+        try
+        {
             delete pObject;
-        } catch (...) {
-            try {
+        }
+        catch (...)
+        {
+            try
+            {
                 CMemDestroyFailWarning warning(L"m_pPointer", L"CKRXPtrNode", L"~CKRXPtrNode", KRX_HERE);
-            } catch (...) {
+            }
+            catch (...)
+            {
             }
         }
     }
@@ -214,7 +252,8 @@ private:
 
 // Holds a plain value (integers, enumerations, small trivially copied types).
 template <class T>
-class CKRXStdNode : public CKRXNode<T> {
+class CKRXStdNode : public CKRXNode<T>
+{
 public:
     typedef T element_type;
     typedef T arg_type;
@@ -242,7 +281,8 @@ private:
 // clear() removes the cursor; every accessor that needs it then gives false
 // and leaves its out-parameter untouched.
 template <class N, class T = typename N::element_type>
-class CKRXDblList {
+class CKRXDblList
+{
     static_assert(std::is_same<typename N::element_type, T>::value,
                   "the list's element type must be that of its node kind");
 
@@ -264,10 +304,13 @@ public:
     // failed); the list is then exactly as before.
     // Pointer lists take ownership of pPointer in every case: on failure the
     // object is deleted, so `list.add(new X)` never leaks.
-    bool add(arg_type value, int nId) {
-        try {
+    bool add(arg_type value, int nId)
+    {
+        try
+        {
             N* pNewNode = new (std::nothrow) N(value, nId);
-            if (pNewNode == nullptr) {
+            if (pNewNode == nullptr)
+            {
                 releaseUnadded(value);
                 throw CKRXMemAllocException(L"pNewNode", L"CKRXDblList", L"add", KRX_HERE);
             }
@@ -280,19 +323,22 @@ public:
 
     // Pointer lists: appends pPointer with identifier 0 (see add above).
     template <class M = N, typename std::enable_if<M::kOwnsPointer, int>::type = 0>
-    bool add(arg_type pPointer) {
+    bool add(arg_type pPointer)
+    {
         return add(pPointer, 0);
     }
 
     // Destroys every node; head, tail, cursor and count end up null and 0.
     // Always true.
-    bool clear() {
+    bool clear()
+    {
         N* pTempCursor = m_pHead;
         m_pHead = nullptr;
         m_pTail = nullptr;
         m_pCursor = nullptr;
         m_ulCount = 0;
-        while (pTempCursor != nullptr) {
+        while (pTempCursor != nullptr)
+        {
             N* pNext = nextOf(pTempCursor);
             pTempCursor->m_pNext = nullptr;
             pTempCursor->m_pPrev = nullptr;
@@ -303,15 +349,18 @@ public:
     }
 
     // Puts the cursor on the head; false when the list is empty.
-    bool moveFirst() {
+    bool moveFirst()
+    {
         m_pCursor = m_pHead;
         return m_pCursor != nullptr;
     }
 
     // Moves the cursor to the next node; false, with the cursor unchanged,
     // when there is no cursor or it is on the last node.
-    bool moveNext() {
-        if (m_pCursor == nullptr || m_pCursor->m_pNext == nullptr) {
+    bool moveNext()
+    {
+        if (m_pCursor == nullptr || m_pCursor->m_pNext == nullptr)
+        {
             return false;
         }
         m_pCursor = nextOf(m_pCursor);
@@ -321,13 +370,17 @@ public:
     // Puts the cursor on the first node (from the head) whose identifier is
     // nId. When there is none the result is false and the cursor rests on the
     // tail (no cursor at all for an empty list).
-    bool findId(int nId) {
+    bool findId(int nId)
+    {
         m_pCursor = m_pHead;
-        while (m_pCursor != nullptr) {
-            if (m_pCursor->m_nId == nId) {
+        while (m_pCursor != nullptr)
+        {
+            if (m_pCursor->m_nId == nId)
+            {
                 return true;
             }
-            if (m_pCursor->m_pNext == nullptr) {
+            if (m_pCursor->m_pNext == nullptr)
+            {
                 return false;
             }
             m_pCursor = nextOf(m_pCursor);
@@ -338,11 +391,14 @@ public:
     // Copies the cursor's element into result (with the element's
     // assignment; pointer lists hand out the pointer, which stays owned by the
     // list). False, result untouched, without a cursor or if the copy fails.
-    bool getCurrent(value_type& result) const {
-        if (m_pCursor == nullptr) {
+    bool getCurrent(value_type& result) const
+    {
+        if (m_pCursor == nullptr)
+        {
             return false;
         }
-        try {
+        try
+        {
             result = m_pCursor->getValue();
             return true;
         }
@@ -354,11 +410,14 @@ public:
     // pointer and frees the object held before). False without a cursor - a
     // pointer handed in then stays with the caller - or if the element's
     // assignment fails.
-    bool setCurrent(arg_type value) {
-        if (m_pCursor == nullptr) {
+    bool setCurrent(arg_type value)
+    {
+        if (m_pCursor == nullptr)
+        {
             return false;
         }
-        try {
+        try
+        {
             m_pCursor->setValue(value);
             return true;
         }
@@ -372,8 +431,10 @@ public:
     // pointer lists copy-construct their own objects. Assigning a list to
     // itself changes nothing. If a copy fails (logged; an allocation failure
     // as CKRXMemAllocException for "pNode") the nodes copied so far stay.
-    CKRXDblList& operator=(const CKRXDblList& other) {
-        if (this != &other) {
+    CKRXDblList& operator=(const CKRXDblList& other)
+    {
+        if (this != &other)
+        {
             clear();
             copyFrom(other);
         }
@@ -382,14 +443,18 @@ public:
 
     // Equal when both have the same number of nodes and, node by node, the
     // same identifiers and equal elements (pointer lists compare the objects).
-    bool operator==(const CKRXDblList& other) const {
-        if (m_ulCount != other.m_ulCount) {
+    bool operator==(const CKRXDblList& other) const
+    {
+        if (m_ulCount != other.m_ulCount)
+        {
             return false;
         }
         const N* pMine = m_pHead;
         const N* pTheirs = other.m_pHead;
-        while (pMine != nullptr && pTheirs != nullptr) {
-            if (pMine->m_nId != pTheirs->m_nId || !pMine->equals(pTheirs->getValue())) {
+        while (pMine != nullptr && pTheirs != nullptr)
+        {
+            if (pMine->m_nId != pTheirs->m_nId || !pMine->equals(pTheirs->getValue()))
+            {
                 return false;
             }
             pMine = nextOf(pMine);
@@ -401,12 +466,16 @@ public:
 private:
     static N* nextOf(const N* pNode) { return static_cast<N*>(pNode->m_pNext); }
 
-    void append(N* pNode) {
-        if (m_pTail == nullptr) {
+    void append(N* pNode)
+    {
+        if (m_pTail == nullptr)
+        {
             m_pHead = pNode;
             m_pTail = pNode;
             m_pCursor = pNode;
-        } else {
+        }
+        else
+        {
             pNode->m_pPrev = m_pTail;
             m_pTail->m_pNext = pNode;
             m_pTail = pNode;
@@ -415,37 +484,50 @@ private:
     }
 
     // A pointer that could not be placed in a node is still ours to free.
-    static void releaseUnadded(arg_type value) {
-        if constexpr (N::kOwnsPointer) {
+    static void releaseUnadded(arg_type value)
+    {
+        if constexpr (N::kOwnsPointer)
+        {
             delete value;
-        } else {
+        }
+        else
+        {
             (void)value;
         }
     }
 
     // Appends copies of other's nodes; false on the first failure.
-    bool copyFrom(const CKRXDblList& other) {
-        for (const N* pSource = other.m_pHead; pSource != nullptr; pSource = nextOf(pSource)) {
-            if (!copyNode(*pSource)) {
+    bool copyFrom(const CKRXDblList& other)
+    {
+        for (const N* pSource = other.m_pHead; pSource != nullptr; pSource = nextOf(pSource))
+        {
+            if (!copyNode(*pSource))
+            {
                 return false;
             }
         }
         return other.m_pHead != nullptr;
     }
 
-    bool copyNode(const N& source) {
-        if constexpr (N::kOwnsPointer) {
+    bool copyNode(const N& source)
+    {
+        if constexpr (N::kOwnsPointer)
+        {
             const T* pObject = source.getValue();
             T* pCopy = nullptr;
             N* pNode = nullptr;
-            try {
-                if (pObject != nullptr) {
+            try
+            {
+                if (pObject != nullptr)
+                {
                     pCopy = new (std::nothrow) T(*pObject);
                 }
-                if (pObject == nullptr || pCopy != nullptr) {
+                if (pObject == nullptr || pCopy != nullptr)
+                {
                     pNode = new (std::nothrow) N(pCopy, source.m_nId);
                 }
-                if (pNode == nullptr) {
+                if (pNode == nullptr)
+                {
                     throw CKRXMemAllocException(L"pNode", L"CKRXDblList", L"operator=", KRX_HERE);
                 }
                 append(pNode);
@@ -454,7 +536,9 @@ private:
             KRX_CATCH_ALL(errno)
             delete pCopy;
             return false;
-        } else {
+        }
+        else
+        {
             return add(source.getValue(), source.m_nId);
         }
     }

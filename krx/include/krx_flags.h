@@ -8,7 +8,8 @@
 // costs a test of the process-wide switch.
 #pragma once
 
-class CKRXFlags {
+class CKRXFlags
+{
 public:
     // Holds ulFlags. Traced as "CKRXFlags", result true.
     CKRXFlags(unsigned long ulFlags = 0);

@@ -6,17 +6,21 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace
+{
 bool g_bArmed = false;
 bool g_bFailed = false;
 unsigned long g_ulSucceeding = 0;
 
 // Decides for one allocation; the armed failure happens exactly once.
-bool shouldFail() {
-    if (!g_bArmed) {
+bool shouldFail()
+{
+    if (!g_bArmed)
+    {
         return false;
     }
-    if (g_ulSucceeding > 0) {
+    if (g_ulSucceeding > 0)
+    {
         --g_ulSucceeding;
         return false;
     }
@@ -26,22 +30,33 @@ bool shouldFail() {
 }
 }  // namespace
 
-namespace alloc_fault {
-void failAllocationAfter(unsigned long ulSucceeding) {
+namespace alloc_fault
+{
+void failAllocationAfter(unsigned long ulSucceeding)
+{
     g_ulSucceeding = ulSucceeding;
     g_bFailed = false;
     g_bArmed = true;
 }
-void disarm() { g_bArmed = false; }
-bool failed() { return g_bFailed; }
+void disarm()
+{
+    g_bArmed = false;
+}
+bool failed()
+{
+    return g_bFailed;
+}
 }  // namespace alloc_fault
 
-void* operator new(std::size_t size) {
-    if (shouldFail()) {
+void* operator new(std::size_t size)
+{
+    if (shouldFail())
+    {
         throw std::bad_alloc();
     }
     void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
+    if (p == nullptr)
+    {
         throw std::bad_alloc();
     }
     return p;

@@ -6,7 +6,8 @@
 // for the nothrow forms); after that one failure everything succeeds again.
 #pragma once
 
-namespace alloc_fault {
+namespace alloc_fault
+{
 
 void failAllocationAfter(unsigned long ulSucceeding);
 void disarm();
@@ -14,7 +15,8 @@ void disarm();
 bool failed();
 
 // Arms in its constructor, disarms in its destructor.
-class Scope {
+class Scope
+{
 public:
     explicit Scope(unsigned long ulSucceeding = 0) { failAllocationAfter(ulSucceeding); }
     ~Scope() { disarm(); }

@@ -8,12 +8,15 @@
 
 #include "alloc_fault.h"
 #include "krx_dbllist.h"
+#include "log_capture.h"
 
-namespace {
+namespace
+{
 
 // Counts its live instances so that ownership faults (leaks, double frees)
 // show up as a wrong count.
-struct Counted {
+struct Counted
+{
     static int s_nLive;
     int nValue;
 
@@ -31,15 +34,18 @@ int Counted::s_nLive = 0;
 
 // Its assignment throws on demand: object nodes assign the element after
 // default-constructing it, so this makes the creation of a node fail.
-struct Fragile {
+struct Fragile
+{
     static bool s_bFailAssignment;
     int nValue = 0;
 
     Fragile() = default;
     explicit Fragile(int n) : nValue(n) {}
     Fragile(const Fragile&) = default;
-    Fragile& operator=(const Fragile& other) {
-        if (s_bFailAssignment) {
+    Fragile& operator=(const Fragile& other)
+    {
+        if (s_bFailAssignment)
+        {
             throw std::runtime_error("assignment refused");
         }
         nValue = other.nValue;
@@ -50,19 +56,26 @@ struct Fragile {
 bool Fragile::s_bFailAssignment = false;
 
 // Comparable for equality only.
-struct Unordered {
+struct Unordered
+{
     int nValue = 0;
     bool operator==(const Unordered& other) const { return nValue == other.nValue; }
 };
 
-enum Colour { colRed, colGreen, colBlue };
+enum Colour
+{
+    colRed,
+    colGreen,
+    colBlue
+};
 
 typedef CKRXDblList<CKRXObjNode<Counted>, Counted> ObjList;
 typedef CKRXDblList<CKRXPtrNode<Counted>, Counted> PtrList;
 typedef CKRXDblList<CKRXStdNode<int>, int> IntList;
 
 // Fails the test when a test leaves Counted objects alive or frees one twice.
-class CountedTest : public ::testing::Test {
+class CountedTest : public ::testing::Test
+{
 protected:
     void SetUp() override { Counted::s_nLive = 0; }
     void TearDown() override { EXPECT_EQ(0, Counted::s_nLive) << "Counted objects leaked or freed twice"; }
@@ -70,28 +83,38 @@ protected:
 
 // The list's elements in cursor order, read with moveFirst/moveNext/getCurrent.
 template <class L>
-std::vector<int> valuesOf(L& list) {
+std::vector<int> valuesOf(L& list)
+{
     std::vector<int> values;
-    if (!list.moveFirst()) {
+    if (!list.moveFirst())
+    {
         return values;
     }
-    do {
+    do
+    {
         typename L::value_type value{};
         EXPECT_TRUE(list.getCurrent(value));
-        if constexpr (std::is_pointer<typename L::value_type>::value) {
+        if constexpr (std::is_pointer<typename L::value_type>::value)
+        {
             values.push_back(value == nullptr ? -1 : value->nValue);
-        } else if constexpr (std::is_class<typename L::value_type>::value) {
+        }
+        else if constexpr (std::is_class<typename L::value_type>::value)
+        {
             values.push_back(value.nValue);
-        } else {
+        }
+        else
+        {
             values.push_back(value);
         }
     } while (list.moveNext());
     return values;
 }
 
-IntList makeIntList(const std::vector<int>& values, const std::vector<int>& ids) {
+IntList makeIntList(const std::vector<int>& values, const std::vector<int>& ids)
+{
     IntList list;
-    for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t i = 0; i < values.size(); ++i)
+    {
         EXPECT_TRUE(list.add(values[i], ids[i]));
     }
     return list;
@@ -99,7 +122,8 @@ IntList makeIntList(const std::vector<int>& values, const std::vector<int>& ids)
 
 // --- cursor --------------------------------------------------------------
 
-TEST(DblListCursor, FirstAddPlacesCursorLaterAddsLeaveIt) {
+TEST(DblListCursor, FirstAddPlacesCursorLaterAddsLeaveIt)
+{
     IntList list;
     int nValue = -1;
     EXPECT_FALSE(list.getCurrent(nValue));
@@ -119,7 +143,8 @@ TEST(DblListCursor, FirstAddPlacesCursorLaterAddsLeaveIt) {
     EXPECT_EQ(20, nValue);
 }
 
-TEST(DblListCursor, MoveNextStopsOnLastNode) {
+TEST(DblListCursor, MoveNextStopsOnLastNode)
+{
     IntList list = makeIntList({1, 2, 3}, {0, 0, 0});
     ASSERT_TRUE(list.moveFirst());
     EXPECT_TRUE(list.moveNext());
@@ -131,7 +156,8 @@ TEST(DblListCursor, MoveNextStopsOnLastNode) {
     EXPECT_EQ(3, nValue);
 }
 
-TEST(DblListCursor, SingleNodeHasNoSuccessor) {
+TEST(DblListCursor, SingleNodeHasNoSuccessor)
+{
     IntList list = makeIntList({7}, {0});
     EXPECT_FALSE(list.moveNext());
     int nValue = 0;
@@ -139,7 +165,8 @@ TEST(DblListCursor, SingleNodeHasNoSuccessor) {
     EXPECT_EQ(7, nValue);
 }
 
-TEST(DblListCursor, EmptyListHasNoCursor) {
+TEST(DblListCursor, EmptyListHasNoCursor)
+{
     IntList list;
     EXPECT_FALSE(list.moveFirst());
     EXPECT_FALSE(list.moveNext());
@@ -147,7 +174,8 @@ TEST(DblListCursor, EmptyListHasNoCursor) {
     EXPECT_EQ(0u, list.getCount());
 }
 
-TEST(DblListCursor, ClearRemovesCursorAndAccessorsFail) {
+TEST(DblListCursor, ClearRemovesCursorAndAccessorsFail)
+{
     IntList list = makeIntList({1, 2, 3}, {1, 2, 3});
     ASSERT_TRUE(list.moveNext());
     EXPECT_TRUE(list.clear());
@@ -170,7 +198,8 @@ TEST(DblListCursor, ClearRemovesCursorAndAccessorsFail) {
     EXPECT_EQ(std::vector<int>{8}, valuesOf(list));
 }
 
-TEST(DblListCursor, SetCurrentReplacesOnlyTheCursorsElement) {
+TEST(DblListCursor, SetCurrentReplacesOnlyTheCursorsElement)
+{
     IntList list = makeIntList({1, 2, 3}, {0, 0, 0});
     ASSERT_TRUE(list.moveNext());
     ASSERT_TRUE(list.setCurrent(20));
@@ -179,7 +208,8 @@ TEST(DblListCursor, SetCurrentReplacesOnlyTheCursorsElement) {
 
 // --- findId --------------------------------------------------------------
 
-struct FindIdCase {
+struct FindIdCase
+{
     const char* szName;
     std::vector<int> ids;  // values are 100 + position
     int nWanted;
@@ -187,12 +217,16 @@ struct FindIdCase {
     int nCursorValue;  // element under the cursor afterwards; -1: no cursor
 };
 
-class DblListFindId : public ::testing::TestWithParam<FindIdCase> {};
+class DblListFindId : public ::testing::TestWithParam<FindIdCase>
+{
+};
 
-TEST_P(DblListFindId, PlacesCursor) {
+TEST_P(DblListFindId, PlacesCursor)
+{
     const FindIdCase& c = GetParam();
     IntList list;
-    for (size_t i = 0; i < c.ids.size(); ++i) {
+    for (size_t i = 0; i < c.ids.size(); ++i)
+    {
         ASSERT_TRUE(list.add(100 + static_cast<int>(i), c.ids[i]));
     }
     // Start from a cursor that is not on the head: findId must restart.
@@ -205,29 +239,33 @@ TEST_P(DblListFindId, PlacesCursor) {
     EXPECT_EQ(c.nCursorValue, nValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DblListFindId,
-    ::testing::Values(
-        FindIdCase{"head", {5, 6, 7}, 5, true, 100},
-        FindIdCase{"middle", {5, 6, 7}, 6, true, 101},
-        FindIdCase{"tail", {5, 6, 7}, 7, true, 102},
-        FindIdCase{"firstOfDuplicates", {5, 6, 6}, 6, true, 101},
-        FindIdCase{"negativeId", {0, -1, 2}, -1, true, 101},
-        FindIdCase{"missingLeavesTail", {5, 6, 7}, 8, false, 102},
-        FindIdCase{"emptyList", {}, 0, false, -1}),
-    [](const ::testing::TestParamInfo<FindIdCase>& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Cases, DblListFindId,
+                         ::testing::Values(FindIdCase{"head", {5, 6, 7}, 5, true, 100},
+                                           FindIdCase{"middle", {5, 6, 7}, 6, true, 101},
+                                           FindIdCase{"tail", {5, 6, 7}, 7, true, 102},
+                                           FindIdCase{"firstOfDuplicates", {5, 6, 6}, 6, true, 101},
+                                           FindIdCase{"negativeId", {0, -1, 2}, -1, true, 101},
+                                           FindIdCase{"missingLeavesTail", {5, 6, 7}, 8, false, 102},
+                                           FindIdCase{"emptyList", {}, 0, false, -1}),
+                         [](const ::testing::TestParamInfo<FindIdCase>& info) {
+                             return std::string(info.param.szName);
+                         });
 
 // --- equality ------------------------------------------------------------
 
-struct EqualityCase {
+struct EqualityCase
+{
     const char* szName;
     std::vector<int> leftValues, leftIds, rightValues, rightIds;
     bool bEqual;
 };
 
-class DblListEquality : public ::testing::TestWithParam<EqualityCase> {};
+class DblListEquality : public ::testing::TestWithParam<EqualityCase>
+{
+};
 
-TEST_P(DblListEquality, ComparesIdsAndElements) {
+TEST_P(DblListEquality, ComparesIdsAndElements)
+{
     const EqualityCase& c = GetParam();
     IntList left = makeIntList(c.leftValues, c.leftIds);
     IntList right = makeIntList(c.rightValues, c.rightIds);
@@ -237,17 +275,17 @@ TEST_P(DblListEquality, ComparesIdsAndElements) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DblListEquality,
-    ::testing::Values(
-        EqualityCase{"bothEmpty", {}, {}, {}, {}, true},
-        EqualityCase{"same", {1, 2}, {0, 1}, {1, 2}, {0, 1}, true},
-        EqualityCase{"differentIds", {1, 2}, {0, 1}, {1, 2}, {0, 2}, false},
-        EqualityCase{"differentElement", {1, 2}, {0, 1}, {1, 3}, {0, 1}, false},
-        EqualityCase{"differentOrder", {1, 2}, {0, 0}, {2, 1}, {0, 0}, false},
-        EqualityCase{"prefix", {1, 2}, {0, 1}, {1}, {0}, false},
-        EqualityCase{"emptyAndNot", {}, {}, {1}, {0}, false}),
+    ::testing::Values(EqualityCase{"bothEmpty", {}, {}, {}, {}, true},
+                      EqualityCase{"same", {1, 2}, {0, 1}, {1, 2}, {0, 1}, true},
+                      EqualityCase{"differentIds", {1, 2}, {0, 1}, {1, 2}, {0, 2}, false},
+                      EqualityCase{"differentElement", {1, 2}, {0, 1}, {1, 3}, {0, 1}, false},
+                      EqualityCase{"differentOrder", {1, 2}, {0, 0}, {2, 1}, {0, 0}, false},
+                      EqualityCase{"prefix", {1, 2}, {0, 1}, {1}, {0}, false},
+                      EqualityCase{"emptyAndNot", {}, {}, {1}, {0}, false}),
     [](const ::testing::TestParamInfo<EqualityCase>& info) { return std::string(info.param.szName); });
 
-TEST(DblListEquality, PointerListsCompareObjectsNotPointers) {
+TEST(DblListEquality, PointerListsCompareObjectsNotPointers)
+{
     PtrList left, right;
     ASSERT_TRUE(left.add(new Counted(1)));
     ASSERT_TRUE(left.add(new Counted(2)));
@@ -262,7 +300,8 @@ TEST(DblListEquality, PointerListsCompareObjectsNotPointers) {
 
 // --- node comparisons ----------------------------------------------------
 
-TEST(DblListNodes, ComparisonsFollowTheElement) {
+TEST(DblListNodes, ComparisonsFollowTheElement)
+{
     CKRXObjNode<std::wstring> objNode(L"b", 0);
     EXPECT_TRUE(objNode.equals(L"b"));
     EXPECT_FALSE(objNode.notEquals(L"b"));
@@ -286,7 +325,8 @@ TEST(DblListNodes, ComparisonsFollowTheElement) {
     EXPECT_FALSE(ptrNode.isLess(nullptr));
 }
 
-TEST(DblListNodes, UnorderedElementsAreNeitherLessNorGreater) {
+TEST(DblListNodes, UnorderedElementsAreNeitherLessNorGreater)
+{
     CKRXObjNode<Unordered> node(Unordered{1}, 0);
     Unordered larger{2};
     EXPECT_FALSE(node.isLess(larger));
@@ -294,7 +334,8 @@ TEST(DblListNodes, UnorderedElementsAreNeitherLessNorGreater) {
     EXPECT_TRUE(node.notEquals(larger));
 }
 
-TEST(DblListNodes, AccessThroughTheBaseInterface) {
+TEST(DblListNodes, AccessThroughTheBaseInterface)
+{
     CKRXObjNode<Counted> concrete(Counted(4), 9);
     CKRXNode<const Counted&>& node = concrete;
     EXPECT_EQ(4, node.getValue().nValue);
@@ -305,12 +346,16 @@ TEST(DblListNodes, AccessThroughTheBaseInterface) {
 
 // --- ownership -----------------------------------------------------------
 
-class DblListOwnership : public CountedTest {};
+class DblListOwnership : public CountedTest
+{
+};
 
-TEST_F(DblListOwnership, PointerNodesFreeTheirObjectsOnClearAndDestruction) {
+TEST_F(DblListOwnership, PointerNodesFreeTheirObjectsOnClearAndDestruction)
+{
     {
         PtrList list;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             ASSERT_TRUE(list.add(new Counted(i)));
         }
         EXPECT_EQ(3, Counted::s_nLive);
@@ -324,7 +369,8 @@ TEST_F(DblListOwnership, PointerNodesFreeTheirObjectsOnClearAndDestruction) {
     EXPECT_EQ(0, Counted::s_nLive);
 }
 
-TEST_F(DblListOwnership, PointerListsHandOutTheOwnedPointer) {
+TEST_F(DblListOwnership, PointerListsHandOutTheOwnedPointer)
+{
     PtrList list;
     Counted* pObject = new Counted(3);
     ASSERT_TRUE(list.add(pObject));
@@ -333,7 +379,8 @@ TEST_F(DblListOwnership, PointerListsHandOutTheOwnedPointer) {
     EXPECT_EQ(pObject, pCurrent);
 }
 
-TEST_F(DblListOwnership, AddedPointersHaveIdentifierZero) {
+TEST_F(DblListOwnership, AddedPointersHaveIdentifierZero)
+{
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     ASSERT_TRUE(list.add(new Counted(2), 5));
@@ -342,7 +389,8 @@ TEST_F(DblListOwnership, AddedPointersHaveIdentifierZero) {
     EXPECT_TRUE(list.findId(5));
 }
 
-TEST_F(DblListOwnership, SetCurrentFreesTheReplacedObject) {
+TEST_F(DblListOwnership, SetCurrentFreesTheReplacedObject)
+{
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     ASSERT_TRUE(list.setCurrent(new Counted(2)));
@@ -360,7 +408,8 @@ TEST_F(DblListOwnership, SetCurrentFreesTheReplacedObject) {
     EXPECT_EQ(0, Counted::s_nLive);
 }
 
-TEST_F(DblListOwnership, ObjectNodesKeepTheirOwnCopies) {
+TEST_F(DblListOwnership, ObjectNodesKeepTheirOwnCopies)
+{
     Counted original(4);
     {
         ObjList list;
@@ -374,9 +423,12 @@ TEST_F(DblListOwnership, ObjectNodesKeepTheirOwnCopies) {
 
 // --- copies --------------------------------------------------------------
 
-class DblListCopy : public CountedTest {};
+class DblListCopy : public CountedTest
+{
+};
 
-TEST_F(DblListCopy, PointerListCopiesAreDeep) {
+TEST_F(DblListCopy, PointerListCopiesAreDeep)
+{
     PtrList source;
     ASSERT_TRUE(source.add(new Counted(1)));
     ASSERT_TRUE(source.add(new Counted(2), 8));
@@ -398,7 +450,8 @@ TEST_F(DblListCopy, PointerListCopiesAreDeep) {
     EXPECT_EQ(std::vector<int>({1, 2}), valuesOf(source));
 }
 
-TEST_F(DblListCopy, CopyConstructionIsDeep) {
+TEST_F(DblListCopy, CopyConstructionIsDeep)
+{
     PtrList source;
     ASSERT_TRUE(source.add(new Counted(1)));
     ASSERT_TRUE(source.add(nullptr));
@@ -411,7 +464,8 @@ TEST_F(DblListCopy, CopyConstructionIsDeep) {
     EXPECT_EQ(std::vector<int>({1, -1}), valuesOf(source));
 }
 
-TEST_F(DblListCopy, ObjectListCopiesAreIndependent) {
+TEST_F(DblListCopy, ObjectListCopiesAreIndependent)
+{
     ObjList source;
     ASSERT_TRUE(source.add(Counted(1), 3));
     ASSERT_TRUE(source.add(Counted(2), 4));
@@ -425,7 +479,8 @@ TEST_F(DblListCopy, ObjectListCopiesAreIndependent) {
     EXPECT_EQ(std::vector<int>({10, 2}), valuesOf(copy));
 }
 
-TEST_F(DblListCopy, CopyPlacesCursorOnHead) {
+TEST_F(DblListCopy, CopyPlacesCursorOnHead)
+{
     ObjList source;
     ASSERT_TRUE(source.add(Counted(1), 0));
     ASSERT_TRUE(source.add(Counted(2), 0));
@@ -436,7 +491,8 @@ TEST_F(DblListCopy, CopyPlacesCursorOnHead) {
     EXPECT_EQ(1, current.nValue);
 }
 
-TEST_F(DblListCopy, AssigningAnEmptyListEmptiesTheTarget) {
+TEST_F(DblListCopy, AssigningAnEmptyListEmptiesTheTarget)
+{
     PtrList target;
     ASSERT_TRUE(target.add(new Counted(1)));
     PtrList empty;
@@ -447,7 +503,8 @@ TEST_F(DblListCopy, AssigningAnEmptyListEmptiesTheTarget) {
     EXPECT_FALSE(target.getCurrent(pCurrent));
 }
 
-TEST_F(DblListCopy, SelfAssignmentKeepsTheContents) {
+TEST_F(DblListCopy, SelfAssignmentKeepsTheContents)
+{
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     ASSERT_TRUE(list.add(new Counted(2)));
@@ -464,28 +521,35 @@ TEST_F(DblListCopy, SelfAssignmentKeepsTheContents) {
 // elements in order (restoring the cursor is not possible, so the cursor is
 // compared first).
 template <class L>
-void expectUnchanged(L& list, unsigned long ulCount, int nCursorValue, const std::vector<int>& values) {
+void expectUnchanged(L& list, unsigned long ulCount, int nCursorValue, const std::vector<int>& values)
+{
     EXPECT_EQ(ulCount, list.getCount());
     typename L::value_type current{};
     ASSERT_TRUE(list.getCurrent(current));
-    if constexpr (std::is_pointer<typename L::value_type>::value) {
+    if constexpr (std::is_pointer<typename L::value_type>::value)
+    {
         EXPECT_EQ(nCursorValue, current->nValue);
-    } else {
+    }
+    else
+    {
         EXPECT_EQ(nCursorValue, current.nValue);
     }
     EXPECT_EQ(values, valuesOf(list));
 }
 
-class DblListFailedAdd : public CountedTest {
+class DblListFailedAdd : public CountedTest
+{
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         Fragile::s_bFailAssignment = false;
         alloc_fault::disarm();
         CountedTest::TearDown();
     }
 };
 
-TEST_F(DblListFailedAdd, ElementCopyFailureLeavesListUnchanged) {
+TEST_F(DblListFailedAdd, ElementCopyFailureLeavesListUnchanged)
+{
     CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
     ASSERT_TRUE(list.add(Fragile(1), 0));
     ASSERT_TRUE(list.add(Fragile(2), 0));
@@ -501,7 +565,8 @@ TEST_F(DblListFailedAdd, ElementCopyFailureLeavesListUnchanged) {
     EXPECT_EQ(std::vector<int>({1, 2, 4}), valuesOf(list));
 }
 
-TEST_F(DblListFailedAdd, ElementCopyFailureOnEmptyListLeavesNoCursor) {
+TEST_F(DblListFailedAdd, ElementCopyFailureOnEmptyListLeavesNoCursor)
+{
     CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
     Fragile::s_bFailAssignment = true;
     EXPECT_FALSE(list.add(Fragile(1), 0));
@@ -512,7 +577,8 @@ TEST_F(DblListFailedAdd, ElementCopyFailureOnEmptyListLeavesNoCursor) {
     EXPECT_EQ(-1, current.nValue);
 }
 
-TEST_F(DblListFailedAdd, NodeAllocationFailureLeavesListUnchanged) {
+TEST_F(DblListFailedAdd, NodeAllocationFailureLeavesListUnchanged)
+{
     ObjList list;
     ASSERT_TRUE(list.add(Counted(1), 0));
     ASSERT_TRUE(list.add(Counted(2), 0));
@@ -526,7 +592,8 @@ TEST_F(DblListFailedAdd, NodeAllocationFailureLeavesListUnchanged) {
     EXPECT_EQ(std::vector<int>({1, 2, 4}), valuesOf(list));
 }
 
-TEST_F(DblListFailedAdd, PointerListFreesTheObjectItCouldNotTake) {
+TEST_F(DblListFailedAdd, PointerListFreesTheObjectItCouldNotTake)
+{
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     Counted* pObject = new Counted(2);
@@ -539,7 +606,8 @@ TEST_F(DblListFailedAdd, PointerListFreesTheObjectItCouldNotTake) {
     expectUnchanged(list, 1, 1, {1});
 }
 
-TEST_F(DblListFailedAdd, ValueNodeAllocationFailure) {
+TEST_F(DblListFailedAdd, ValueNodeAllocationFailure)
+{
     IntList list = makeIntList({1}, {0});
     {
         alloc_fault::Scope failNextAllocation;
@@ -551,9 +619,11 @@ TEST_F(DblListFailedAdd, ValueNodeAllocationFailure) {
 
 // A copy that runs out of memory halfway keeps what it copied and frees the
 // object whose node could not be made.
-TEST_F(DblListFailedAdd, PointerCopyFailureKeepsTheCopiedPrefix) {
+TEST_F(DblListFailedAdd, PointerCopyFailureKeepsTheCopiedPrefix)
+{
     PtrList source;
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 3; ++i)
+    {
         ASSERT_TRUE(source.add(new Counted(i)));
     }
     PtrList copy;
@@ -568,7 +638,8 @@ TEST_F(DblListFailedAdd, PointerCopyFailureKeepsTheCopiedPrefix) {
     EXPECT_EQ(std::vector<int>({1, 2, 3}), valuesOf(source));
 }
 
-TEST_F(DblListFailedAdd, FailedSetCurrentReportsFalse) {
+TEST_F(DblListFailedAdd, FailedSetCurrentReportsFalse)
+{
     CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
     ASSERT_TRUE(list.add(Fragile(1), 0));
     Fragile::s_bFailAssignment = true;
@@ -579,6 +650,52 @@ TEST_F(DblListFailedAdd, FailedSetCurrentReportsFalse) {
     Fragile::s_bFailAssignment = false;
     ASSERT_TRUE(list.getCurrent(current));
     EXPECT_EQ(1, current.nValue);
+}
+
+// --- what the list logs ------------------------------------------------------
+
+TEST_F(DblListFailedAdd, AllocationFailureIsLoggedOnceAsMemAlloc)
+{
+    IntList list;
+    LogCapture capture;
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_FALSE(list.add(1, 0));
+    }
+    ASSERT_EQ(1u, capture.taken().size());
+    const CapturedRecord& record = capture.taken()[0];
+    EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_EXCEPTION_BAD), record.level);
+    EXPECT_EQ(L"Unable to allocate memory ( pNewNode )", record.message);
+    EXPECT_EQ(L"CKRXDblList", record.className);
+    EXPECT_EQ(L"add", record.methodName);
+    EXPECT_EQ(L"krx_dbllist.h", record.sourceFile);
+}
+
+TEST_F(DblListFailedAdd, ForeignExceptionIsLoggedOnceAsUnhandled)
+{
+    CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
+    LogCapture capture;
+    Fragile::s_bFailAssignment = true;
+    EXPECT_FALSE(list.add(Fragile(1), 0));
+    ASSERT_EQ(1u, capture.taken().size());
+    EXPECT_EQ(L"An unhandled exception occurred", capture.taken()[0].message);
+    EXPECT_EQ(L"krx_dbllist.h", capture.taken()[0].sourceFile);
+}
+
+// List operations are not traced, and successful ones log nothing.
+TEST_F(CountedTest, SuccessfulOperationsLogNothingEvenWhileTracing)
+{
+    LogCapture capture(true);
+    PtrList list;
+    ASSERT_TRUE(list.add(new Counted(1)));
+    ASSERT_TRUE(list.add(new Counted(2), 3));
+    EXPECT_TRUE(list.findId(3));
+    EXPECT_FALSE(list.findId(4));
+    EXPECT_FALSE(list.moveNext());
+    PtrList copy(list);
+    EXPECT_TRUE(copy == list);
+    EXPECT_TRUE(list.clear());
+    EXPECT_TRUE(capture.taken().empty());
 }
 
 }  // namespace
