@@ -105,6 +105,19 @@ bool elementGreater(const U& a, const U& b)
     }
 }
 
+// Frees an object owned by a pointer node. Pointer lists own objects whose
+// dynamic type is exactly their element type (they copy them as such too), so
+// deleting through T is right even for element types that have virtual
+// operations but no virtual destructor, such as the library's string.
+template <class U>
+void deleteOwned(const U* pObject)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
+    delete pObject;
+#pragma GCC diagnostic pop
+}
+
 }  // namespace krx_detail
 
 template <class N, class T>
@@ -233,7 +246,7 @@ private:
     {
         try
         {
-            delete pObject;
+            krx_detail::deleteOwned(pObject);
         }
         catch (...)
         {
@@ -488,7 +501,7 @@ private:
     {
         if constexpr (N::kOwnsPointer)
         {
-            delete value;
+            krx_detail::deleteOwned(value);
         }
         else
         {
@@ -534,7 +547,7 @@ private:
                 return true;
             }
             KRX_CATCH_ALL(errno)
-            delete pCopy;
+            krx_detail::deleteOwned(pCopy);
             return false;
         }
         else

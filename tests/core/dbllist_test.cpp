@@ -8,6 +8,7 @@
 
 #include "alloc_fault.h"
 #include "krx_dbllist.h"
+#include "krx_wchar_string.h"
 #include "log_capture.h"
 
 namespace
@@ -217,6 +218,11 @@ struct FindIdCase
     int nCursorValue;  // element under the cursor afterwards; -1: no cursor
 };
 
+void PrintTo(const FindIdCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
+
 class DblListFindId : public ::testing::TestWithParam<FindIdCase>
 {
 };
@@ -259,6 +265,11 @@ struct EqualityCase
     std::vector<int> leftValues, leftIds, rightValues, rightIds;
     bool bEqual;
 };
+
+void PrintTo(const EqualityCase& c, std::ostream* os)
+{
+    *os << c.szName;
+}
 
 class DblListEquality : public ::testing::TestWithParam<EqualityCase>
 {
@@ -652,18 +663,76 @@ TEST_F(DblListFailedAdd, FailedSetCurrentReportsFalse)
     EXPECT_EQ(1, current.nValue);
 }
 
+// --- lists of the library's strings -------------------------------------------
+
+typedef CKRXDblList<CKRXObjNode<CKRXWCharString>, CKRXWCharString> StringList;
+
+std::wstring textOf(const CKRXWCharString& s)
+{
+    return s.isValid() ? std::wstring(s.getWideBuffer()) : std::wstring();
+}
+
+TEST(DblListStrings, TokensKeepTheirNumbersAndTexts)
+{
+    StringList tokens;
+    const wchar_t* texts[] = {L"krxlkw_windows_hook.dll", L"", L"krxlkw_keyboard_hook.dll"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(tokens.add(CKRXWCharString(texts[i]), i));
+
+    CKRXWCharString current(L"untouched");
+    for (int i = 2; i >= 0; --i)
+    {
+        ASSERT_TRUE(tokens.findId(i));
+        ASSERT_TRUE(tokens.getCurrent(current));
+        EXPECT_EQ(texts[i], textOf(current));
+    }
+
+    StringList copy(tokens);
+    EXPECT_TRUE(copy == tokens);
+    ASSERT_TRUE(copy.findId(1));
+    ASSERT_TRUE(copy.setCurrent(CKRXWCharString(L"x")));
+    EXPECT_FALSE(copy == tokens);
+    ASSERT_TRUE(tokens.findId(1));
+    ASSERT_TRUE(tokens.getCurrent(current));
+    EXPECT_EQ(L"", textOf(current));
+}
+
+TEST(DblListStrings, StringNodesUseTheStringOrdering)
+{
+    CKRXObjNode<CKRXWCharString> node(CKRXWCharString(L"b"), 0);
+    EXPECT_TRUE(node.isLess(CKRXWCharString(L"c")));
+    EXPECT_TRUE(node.isGreater(CKRXWCharString(L"a")));
+    EXPECT_TRUE(node.equals(CKRXWCharString(L"b")));
+    EXPECT_TRUE(node.notEquals(CKRXWCharString(L"B")));
+}
+
+TEST(DblListStrings, PointerListOfStringsCopiesDeep)
+{
+    CKRXDblList<CKRXPtrNode<CKRXWCharString>> source;
+    ASSERT_TRUE(source.add(new CKRXWCharString(L"Software\\Norvik\\Vaultrix")));
+    auto* pCopy = new CKRXDblList<CKRXPtrNode<CKRXWCharString>>(source);
+    const CKRXWCharString* pFromCopy = nullptr;
+    ASSERT_TRUE(pCopy->getCurrent(pFromCopy));
+    delete pCopy;
+
+    const CKRXWCharString* pFromSource = nullptr;
+    ASSERT_TRUE(source.getCurrent(pFromSource));
+    EXPECT_NE(pFromSource, pFromCopy);
+    EXPECT_EQ(L"Software\\Norvik\\Vaultrix", textOf(*pFromSource));
+}
+
 // --- what the list logs ------------------------------------------------------
 
 TEST_F(DblListFailedAdd, AllocationFailureIsLoggedOnceAsMemAlloc)
 {
     IntList list;
-    LogCapture capture;
+    log_capture::LogCapture capture;
     {
         alloc_fault::Scope failNextAllocation;
         EXPECT_FALSE(list.add(1, 0));
     }
     ASSERT_EQ(1u, capture.taken().size());
-    const CapturedRecord& record = capture.taken()[0];
+    const log_capture::Record& record = capture.taken()[0];
     EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_EXCEPTION_BAD), record.level);
     EXPECT_EQ(L"Unable to allocate memory ( pNewNode )", record.message);
     EXPECT_EQ(L"CKRXDblList", record.className);
@@ -674,7 +743,7 @@ TEST_F(DblListFailedAdd, AllocationFailureIsLoggedOnceAsMemAlloc)
 TEST_F(DblListFailedAdd, ForeignExceptionIsLoggedOnceAsUnhandled)
 {
     CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
-    LogCapture capture;
+    log_capture::LogCapture capture;
     Fragile::s_bFailAssignment = true;
     EXPECT_FALSE(list.add(Fragile(1), 0));
     ASSERT_EQ(1u, capture.taken().size());
@@ -685,7 +754,7 @@ TEST_F(DblListFailedAdd, ForeignExceptionIsLoggedOnceAsUnhandled)
 // List operations are not traced, and successful ones log nothing.
 TEST_F(CountedTest, SuccessfulOperationsLogNothingEvenWhileTracing)
 {
-    LogCapture capture(true);
+    log_capture::LogCapture capture(true);
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     ASSERT_TRUE(list.add(new Counted(2), 3));

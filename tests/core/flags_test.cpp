@@ -187,13 +187,13 @@ TEST(FlagsTracing, EveryOperationWritesEntryAndExitWithItsResult)
          {}},
     };
 
-    LogCapture capture(true);
+    log_capture::LogCapture capture(true);
     for (const TraceCase& c : cases)
     {
         SCOPED_TRACE(c.szName);
         capture.forget();
         c.operation();
-        const std::vector<CapturedRecord>& taken = capture.taken();
+        const std::vector<log_capture::Record>& taken = capture.taken();
         ASSERT_EQ(c.expected.size(), taken.size());
         for (size_t i = 0; i < taken.size(); ++i)
         {
@@ -210,7 +210,7 @@ TEST(FlagsTracing, EveryOperationWritesEntryAndExitWithItsResult)
 
 TEST(FlagsTracing, NothingIsWrittenWithTracingOff)
 {
-    LogCapture capture(false);
+    log_capture::LogCapture capture(false);
     CKRXFlags flags(6);
     unsigned long ulIndex = 0;
     EXPECT_TRUE(flags.getIndex(6, ulIndex));

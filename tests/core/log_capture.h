@@ -11,7 +11,10 @@
 #include "krx_logging.h"
 #include "krx_trace.h"
 
-struct CapturedRecord
+namespace log_capture
+{
+
+struct Record
 {
     unsigned long level;
     std::wstring message;
@@ -40,19 +43,19 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<CapturedRecord>& taken() const { return records(); }
+    const std::vector<Record>& taken() const { return records(); }
     void forget() { records().clear(); }
 
 private:
-    static std::vector<CapturedRecord>& records()
+    static std::vector<Record>& records()
     {
-        static std::vector<CapturedRecord> s_records;
+        static std::vector<Record> s_records;
         return s_records;
     }
     static std::wstring text(const CKRXLogString& s) { return s.isNull() ? std::wstring() : s.get(); }
     static bool collect(unsigned short /*outputTypes*/, const CKRXLogRecord& record)
     {
-        records().push_back(CapturedRecord{record.level, text(record.message), text(record.className),
+        records().push_back(Record{record.level, text(record.message), text(record.className),
                                            text(record.methodName), text(record.sourceFile),
                                            record.resultKind, record.resultCode});
         return true;
@@ -61,3 +64,5 @@ private:
     unsigned long m_ulPreviousTracing;
     KRXLogSinkForTesting m_pfnPreviousSink;
 };
+
+}  // namespace log_capture
