@@ -203,7 +203,7 @@ public:
 
     ~CKRXPtrNode() override
     {
-        freeObject(m_pPointer);
+        freeObject(m_pPointer, L"~CKRXPtrNode");
         m_pPointer = nullptr;
     }
 
@@ -236,13 +236,14 @@ public:
         }
         const T* pOld = m_pPointer;
         m_pPointer = pValue;
-        freeObject(pOld);
+        freeObject(pOld, L"setValue");
     }
 
 private:
     // An element whose destructor throws is still freed by the delete
-    // expression; the failure is logged as a warning and otherwise ignored.
-    static void freeObject(const T* pObject) noexcept
+    // expression; the failure is logged as CMemDestroyFailWarning for
+    // "m_pPointer" and otherwise ignored.
+    static void freeObject(const T* pObject, const wchar_t* szMethodName) noexcept
     {
         try
         {
@@ -252,7 +253,7 @@ private:
         {
             try
             {
-                CMemDestroyFailWarning warning(L"m_pPointer", L"CKRXPtrNode", L"~CKRXPtrNode", KRX_HERE);
+                CMemDestroyFailWarning warning(L"m_pPointer", L"CKRXPtrNode", szMethodName, KRX_HERE);
             }
             catch (...)
             {

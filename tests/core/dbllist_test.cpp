@@ -751,6 +751,41 @@ TEST_F(DblListFailedAdd, ForeignExceptionIsLoggedOnceAsUnhandled)
     EXPECT_EQ(L"krx_dbllist.h", capture.taken()[0].sourceFile);
 }
 
+// An element whose destructor throws: the pointer node reports it as a warning
+// and the list goes on releasing the other nodes.
+struct Grumpy
+{
+    static int s_nDestroyed;
+    bool bThrowOnDestroy = false;
+    ~Grumpy() noexcept(false)
+    {
+        ++s_nDestroyed;
+        if (bThrowOnDestroy)
+            throw std::runtime_error("refusing to go");
+    }
+};
+int Grumpy::s_nDestroyed = 0;
+
+TEST(DblListRelease, ThrowingElementDestructorIsLoggedAndClearGoesOn)
+{
+    Grumpy::s_nDestroyed = 0;
+    CKRXDblList<CKRXPtrNode<Grumpy>> list;
+    Grumpy* pGrumpy = new Grumpy;
+    pGrumpy->bThrowOnDestroy = true;
+    ASSERT_TRUE(list.add(new Grumpy));
+    ASSERT_TRUE(list.add(pGrumpy));
+    ASSERT_TRUE(list.add(new Grumpy));
+
+    log_capture::LogCapture capture;
+    EXPECT_TRUE(list.clear());
+    EXPECT_EQ(0u, list.getCount());
+    EXPECT_EQ(3, Grumpy::s_nDestroyed);
+    ASSERT_EQ(1u, capture.taken().size());
+    EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_WARNING), capture.taken()[0].level);
+    EXPECT_EQ(L"Unable to free memory ( m_pPointer )", capture.taken()[0].message);
+    EXPECT_EQ(L"~CKRXPtrNode", capture.taken()[0].methodName);
+}
+
 // List operations are not traced, and successful ones log nothing.
 TEST_F(CountedTest, SuccessfulOperationsLogNothingEvenWhileTracing)
 {
