@@ -95,6 +95,10 @@ private:
 // Opens the trace of the enclosing operation (one per scope).
 #define KRX_TRACE(className, methodName) \
     CKRXFunctionTrace krxTrace_((className), (methodName), KRX_HERE)
+// The same with an explicit source name instead of this file's name (for
+// operations traced under their module's source name, e.g. L"krx_flags").
+#define KRX_TRACE_AT(className, methodName, sourceName) \
+    CKRXFunctionTrace krxTrace_((className), (methodName), (sourceName), __LINE__)
 // Records a result of any kind for the EXIT record.
 #define KRX_TRACE_RESULT(resultKind, resultCode) krxTrace_.setResult((resultKind), (resultCode))
 // Record a boolean (RESULT_BOOL) or logical (RESULT_LOGICAL) result and yield it.
