@@ -14,6 +14,9 @@ struct CapturedRecord
     std::wstring message;
     std::wstring className;
     std::wstring methodName;
+    unsigned long level;
+    unsigned long resultKind;
+    unsigned long resultCode;
 };
 
 class CapturedLogTest : public ::testing::Test
@@ -51,7 +54,8 @@ private:
     static std::wstring text(const CKRXLogString& s) { return s.isNull() ? std::wstring() : s.get(); }
     static bool sink(unsigned short, const CKRXLogRecord& record)
     {
-        records().push_back({text(record.message), text(record.className), text(record.methodName)});
+        records().push_back({text(record.message), text(record.className), text(record.methodName), record.level,
+                             record.resultKind, record.resultCode});
         return true;
     }
 
