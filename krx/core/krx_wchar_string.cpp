@@ -205,7 +205,7 @@ bool CKRXWCharString::assignUnits(const unsigned short* p1, unsigned long n1, co
 {
     try
     {
-        if (n1 + n2 == 0)
+        if (n1 == 0 && n2 == 0)
         {
             release();
             return true;
@@ -651,15 +651,24 @@ bool CKRXWCharString::insert(const CKRXWCharString& string, unsigned long ulPos)
         if (ulPos > ulLength)
             throw CKRXBadArgException(L"ulPos", L"position is out of string bounds", kClassName, L"insert",
                                       KRX_HERE);
+        if (ulPos == ulLength && ulPos != 0)
+            return appendString(string);
+        // Built aside from results that report failure, so that a part
+        // missing for lack of memory cannot pass for an empty one.
         CKRXWCharString joined;
         if (ulPos == 0)
-            joined = string + *this;
-        else if (ulPos == ulLength)
-            return appendString(string);
+        {
+            joined = string;
+            if (joined.m_ulNumElems != string.m_ulNumElems || !joined.appendString(*this))
+                return false;
+        }
         else
-            joined = withoutLast(ulLength - ulPos) + string + withoutFirst(ulPos);
-        if (!joined.isValid())
-            return false;
+        {
+            CKRXWCharString right;
+            if (!dropUnits(ulLength - ulPos, true, joined) || !dropUnits(ulPos, false, right) ||
+                !joined.appendString(string) || !joined.appendString(right))
+                return false;
+        }
         swapWith(joined);
         return true;
     }
