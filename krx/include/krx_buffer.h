@@ -11,9 +11,9 @@
 // A buffer is valid when the pointer is non-null and the count non-zero.
 //
 // Memory: blocks come from and return to the C++ free store (non-throwing
-// operator new, operator delete). A fresh block is
-// zero-filled; a block is zero-filled again before it is freed, so released
-// memory never keeps old contents. An allocation failure is reported as a
+// operator new, operator delete). A fresh block is zero-filled; a block is
+// zero-filled again before it is freed, so released memory never keeps old
+// contents. An allocation failure is reported as a
 // failure (false / empty result), never as a termination.
 //
 // Failures: every operation except the constructors and operator[] catches
@@ -28,6 +28,9 @@
 // Element counts are unsigned 32-bit. Every count computed from two others is
 // checked for 32-bit overflow, so no offset or count can make an operation
 // touch memory outside its block.
+//
+// The destructor is not virtual: a buffer, or a string, is never deleted
+// through a pointer to a base.
 
 #include <windows.h>
 
