@@ -80,40 +80,44 @@ private:
 
 // Removes the first occurrence of the pattern, again and again, at most
 // ulLimit times; an occurrence formed by joining the text around a removed
-// one counts as well. One pass over the text: the output is a stack that
-// keeps the matcher state reached after each unit, so removing a match
-// restores the state as if the shortened text had been scanned from its
-// start. Returns the remaining units.
-std::vector<unsigned short> removeFirstOccurrences(const unsigned short* pText, unsigned long ulLength,
-                                                   const unsigned short* pPattern,
-                                                   unsigned long ulPatternLength, unsigned long ulLimit)
+// one counts as well. One pass over the text: the kept units form a stack
+// that remembers the matcher state reached after each unit, so removing a
+// match restores the state as if the shortened text had been scanned from
+// its start. The remaining units go to kept (a buffer, so that the text is
+// wiped when it is freed) and their number to ulKept. False when kept cannot
+// be allocated (logged by the buffer).
+bool removeFirstOccurrences(const unsigned short* pText, unsigned long ulLength, const unsigned short* pPattern,
+                            unsigned long ulPatternLength, unsigned long ulLimit,
+                            CKRXBuffer<unsigned short>& kept, unsigned long& ulKept)
 {
+    if (!kept.allocate(ulLength))
+        return false;
     CUnitMatcher matcher(pPattern, ulPatternLength, false);
-    std::vector<unsigned short> kept;
-    std::vector<unsigned long> states;
-    kept.reserve(ulLength);
-    states.reserve(ulLength);
+    std::vector<unsigned long> states(ulLength, 0);
+    unsigned short* pKept = kept.getBuffer();
+    ulKept = 0;
     unsigned long ulRemoved = 0;
     unsigned long k = 0;
     for (; k < ulLength && ulRemoved < ulLimit; ++k)
     {
         unsigned short c = pText[k];
-        unsigned long q = states.empty() ? 0 : states.back();
+        unsigned long q = ulKept == 0 ? 0 : states[ulKept - 1];
         while (q > 0 && c != matcher.unit(q))
             q = matcher.border(q - 1);
         if (c == matcher.unit(q))
             ++q;
-        kept.push_back(c);
-        states.push_back(q);
+        pKept[ulKept] = c;
+        states[ulKept] = q;
+        ++ulKept;
         if (q == ulPatternLength)
         {
-            kept.resize(kept.size() - ulPatternLength);
-            states.resize(states.size() - ulPatternLength);
+            ulKept -= ulPatternLength;
             ++ulRemoved;
         }
     }
-    kept.insert(kept.end(), pText + k, pText + ulLength);
-    return kept;
+    for (; k < ulLength; ++k)
+        pKept[ulKept++] = pText[k];
+    return true;
 }
 
 // Orders two strings: the invalid string first, then by text.
@@ -201,7 +205,7 @@ bool CKRXWCharString::assignUnits(const unsigned short* p1, unsigned long n1, co
 {
     try
     {
-        if (n1 + n2 == 0)
+        if (n1 == 0 && n2 == 0)
         {
             release();
             return true;
@@ -647,15 +651,24 @@ bool CKRXWCharString::insert(const CKRXWCharString& string, unsigned long ulPos)
         if (ulPos > ulLength)
             throw CKRXBadArgException(L"ulPos", L"position is out of string bounds", kClassName, L"insert",
                                       KRX_HERE);
+        if (ulPos == ulLength && ulPos != 0)
+            return appendString(string);
+        // Built aside from results that report failure, so that a part
+        // missing for lack of memory cannot pass for an empty one.
         CKRXWCharString joined;
         if (ulPos == 0)
-            joined = string + *this;
-        else if (ulPos == ulLength)
-            return appendString(string);
+        {
+            joined = string;
+            if (joined.m_ulNumElems != string.m_ulNumElems || !joined.appendString(*this))
+                return false;
+        }
         else
-            joined = withoutLast(ulLength - ulPos) + string + withoutFirst(ulPos);
-        if (!joined.isValid())
-            return false;
+        {
+            CKRXWCharString right;
+            if (!dropUnits(ulLength - ulPos, true, joined) || !dropUnits(ulPos, false, right) ||
+                !joined.appendString(string) || !joined.appendString(right))
+                return false;
+        }
         swapWith(joined);
         return true;
     }
@@ -779,9 +792,11 @@ bool CKRXWCharString::remove(const CKRXWCharString& subString, unsigned long ulO
             unsigned long ulRest = ulPos + ulSubLength;
             return assignUnits(m_pBuffer, ulPos, m_pBuffer + ulRest, ulLength - ulRest);
         }
-        std::vector<unsigned short> kept =
-            removeFirstOccurrences(m_pBuffer, ulLength, subString.m_pBuffer, ulSubLength, ulPasses);
-        return assignUnits(kept.data(), static_cast<unsigned long>(kept.size()));
+        CKRXBuffer<unsigned short> kept;
+        unsigned long ulKept = 0;
+        if (!removeFirstOccurrences(m_pBuffer, ulLength, subString.m_pBuffer, ulSubLength, ulPasses, kept, ulKept))
+            return false;
+        return assignUnits(kept.getBuffer(), ulKept);
     }
     KRX_CATCH_ALL(errno)
     return false;

@@ -10,9 +10,10 @@
 // getNumElems() is 0, or getBuffer() points to exactly getNumElems() elements.
 // A buffer is valid when the pointer is non-null and the count non-zero.
 //
-// Memory: blocks come from and return to the process heap. A fresh block is
-// zero-filled; a block is zero-filled again before it is freed, so released
-// memory never keeps old contents. An allocation failure is reported as a
+// Memory: blocks come from and return to the C++ free store (non-throwing
+// operator new, operator delete). A fresh block is zero-filled; a block is
+// zero-filled again before it is freed, so released memory never keeps old
+// contents. An allocation failure is reported as a
 // failure (false / empty result), never as a termination.
 //
 // Failures: every operation except the constructors and operator[] catches
@@ -27,11 +28,15 @@
 // Element counts are unsigned 32-bit. Every count computed from two others is
 // checked for 32-bit overflow, so no offset or count can make an operation
 // touch memory outside its block.
+//
+// The destructor is not virtual: a buffer, or a string, is never deleted
+// through a pointer to a base.
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "krx_catch.h"
 #include "krx_exceptions.h"
@@ -72,9 +77,9 @@ public:
     // empty and the result false.
     virtual bool allocate(unsigned long ulNumElems);
 
-    // Zero-fills and frees the block. A failure to free is logged as
-    // CMemDestroyFailWarning ("m_pBuffer") and gives false. In every case
-    // the buffer is empty afterwards.
+    // Zero-fills and frees the block. A failure to free would be logged as
+    // CMemDestroyFailWarning ("m_pBuffer") and give false; the allocator in
+    // use cannot fail to free. In every case the buffer is empty afterwards.
     virtual bool release();
 
     // New block of ulNumElems elements keeping the first
@@ -171,19 +176,22 @@ private:
 template <typename T>
 T* CKRXBuffer<T>::obtainBlock(unsigned long ulNumElems)
 {
-    // HEAP_ZERO_MEMORY gives the zero-filled fresh block; a null result is
-    // the caller's failure to report.
-    return static_cast<T*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                     static_cast<SIZE_T>(ulNumElems) * sizeof(T)));
+    // The non-throwing form: running out of memory is a null result that the
+    // caller reports, never a termination.
+    void* pBlock = ::operator new(static_cast<size_t>(ulNumElems) * sizeof(T), std::nothrow);
+    if (pBlock != nullptr)
+        std::memset(pBlock, 0, static_cast<size_t>(ulNumElems) * sizeof(T));
+    return static_cast<T*>(pBlock);
 }
 
 template <typename T>
 bool CKRXBuffer<T>::giveBackBlock(T* pBlock, unsigned long ulNumElems)
 {
     // SecureZeroMemory is not removed by the optimiser although the block
-    // is never read again.
+    // is never read again. Freeing itself cannot fail.
     SecureZeroMemory(pBlock, static_cast<SIZE_T>(ulNumElems) * sizeof(T));
-    return HeapFree(GetProcessHeap(), 0, pBlock) != FALSE;
+    ::operator delete(pBlock);
+    return true;
 }
 
 template <typename T>

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "captured_log.h"
 #include "krx_buffer.h"
 
@@ -405,6 +407,81 @@ TEST_F(BufferTest, BytesToUnitsCompletesAnOddByteWithZero)
         ByteBuffer bytes(c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<unsigned long>(c.bytes.size()));
         EXPECT_EQ(contents(bytes.toUnitBuffer()), c.units);
     }
+}
+
+// --- Running out of memory ---------------------------------------------------------
+
+TEST_F(BufferTest, ConstructorsThrowWhenTheBlockCannotBeObtained)
+{
+    UnitBuffer source = unitsOf({1, 2, 3});
+    unsigned short units[2] = {1, 2};
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_THROW(UnitBuffer(4), CKRXBufferInitException);
+    }
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_THROW(UnitBuffer(units, 2, 1), CKRXBufferInitException);
+    }
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_THROW(UnitBuffer copy(source), CKRXBufferInitException);
+    }
+    std::vector<std::wstring> logged = messages();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), L"Unable to allocate memory ( m_pBuffer )"), 3);
+    EXPECT_GE(std::count(logged.begin(), logged.end(), L"Unable to initialize CKRXBuffer"), 3);
+}
+
+TEST_F(BufferTest, OperationsThatCannotGetMemoryLeaveTheBufferEmpty)
+{
+    // Each operation's first allocation is the buffer's new block.
+    const struct
+    {
+        const char* name;
+        bool (*operation)(UnitBuffer& buffer, const UnitBuffer& other);
+    } cases[] = {
+        {"allocate", [](UnitBuffer& b, const UnitBuffer&) { return b.allocate(5); }},
+        {"resize", [](UnitBuffer& b, const UnitBuffer&) { return b.resize(5); }},
+        {"append", [](UnitBuffer& b, const UnitBuffer& other) { return b.append(other); }},
+        {"append at an offset", [](UnitBuffer& b, const UnitBuffer& other) { return b.append(other, 1); }},
+        {"write with growth", [](UnitBuffer& b, const UnitBuffer& other) { return b.write(other, 2, true); }},
+        {"assignment", [](UnitBuffer& b, const UnitBuffer& other) {
+             b = other;
+             return b.getNumElems() == other.getNumElems();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UnitBuffer buffer = unitsOf({1, 2, 3});
+        const UnitBuffer other = unitsOf({7, 8});
+        clearLog();
+        bool succeeded = true;
+        {
+            alloc_fault::Scope failNextAllocation;
+            succeeded = c.operation(buffer, other);
+            EXPECT_TRUE(alloc_fault::failed());
+        }
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(buffer.getNumElems(), 0UL);
+        expectConsistent(buffer);
+        std::vector<std::wstring> logged = messages();
+        EXPECT_NE(std::find(logged.begin(), logged.end(), L"Unable to allocate memory ( m_pBuffer )"), logged.end());
+    }
+}
+
+TEST_F(BufferTest, ReadThatCannotGetMemoryFails)
+{
+    UnitBuffer buffer = unitsOf({1, 2, 3});
+    UnitBuffer result = unitsOf({9});
+    unsigned long count = 2;
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_FALSE(buffer.read(result, 0, count));
+    }
+    EXPECT_EQ(result.getNumElems(), 0UL);
+    EXPECT_EQ(contents(buffer), (Units{1, 2, 3}));
+    EXPECT_EQ(messages(), std::vector<std::wstring>{L"Unable to allocate memory ( m_pBuffer )"});
 }
 
 }  // namespace

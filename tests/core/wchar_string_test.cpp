@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "alloc_fault.h"
 #include "captured_log.h"
 #include "krx_trace.h"
 #include "krx_wchar_string.h"
@@ -790,6 +792,102 @@ TEST_F(WCharStringTest, AValidEmptySubStringMatchesBeforeEveryUnit)
     CKRXWCharString copy = withSlack(L"abc", 1);
     EXPECT_TRUE(copy.remove(empty, 0, ssmAll));
     EXPECT_EQ(unitsOf(copy), (std::vector<unsigned short>{'a', 'b', 'c', 0}));
+}
+
+// --- Running out of memory ---------------------------------------------------------
+
+TEST_F(WCharStringTest, ConstructorsThrowWhenTheTextCannotBeStored)
+{
+    const CKRXWCharString source(L"abc");
+    const std::function<void()> constructions[] = {
+        [] { CKRXWCharString s(L"abc"); },
+        [] { CKRXWCharString s(8104); },
+        [] { CKRXWCharString s(L'x'); },
+        [&] { CKRXWCharString s(source); },
+        [&] { CKRXWCharString s(static_cast<const CKRXBuffer<unsigned short>&>(source)); },
+    };
+    for (const std::function<void()>& construct : constructions)
+    {
+        alloc_fault::Scope failNextAllocation;
+        EXPECT_THROW(construct(), CKRXBufferInitException);
+    }
+}
+
+TEST_F(WCharStringTest, EveryAllocationFailureGivesTheFailureValue)
+{
+    // Everything the operations compare with is built before allocations fail.
+    const CKRXWCharString xy(L"XY");
+    const CKRXWCharString b(L"b");
+    const CKRXWCharString bc(L"bc");
+    const CKRXWCharString joinedText(L"abcbXY");
+    const struct
+    {
+        const char* name;
+        std::function<bool(CKRXWCharString&)> operation;
+        const wchar_t* expected;  // text after success
+    } cases[] = {
+        {"insert", [&](CKRXWCharString& s) { return s.insert(xy, 1); }, L"aXYbcb"},
+        {"insert at 0", [&](CKRXWCharString& s) { return s.insert(xy, 0); }, L"XYabcb"},
+        {"remove all", [&](CKRXWCharString& s) { return s.remove(b, 0, ssmAll); }, L"ac"},
+        {"remove one", [&](CKRXWCharString& s) { return s.remove(b, 2, ssmOccur); }, L"abc"},
+        {"deleteRange", [](CKRXWCharString& s) { return s.deleteRange(0, 3, false, false); }, L"ab"},
+        {"extract",
+         [&](CKRXWCharString& s) {
+             CKRXWCharString part;
+             return s.extract(part, 1, 2, true, true) && part == bc;
+         },
+         L"abcb"},
+        {"append", [&](CKRXWCharString& s) { return (s += xy).isValid(); }, L"abcbXY"},
+        {"plus", [&](CKRXWCharString& s) { return (s + xy) == joinedText; }, L"abcb"},
+        {"removeFirst", [](CKRXWCharString& s) { return s.removeFirst(1); }, L"bcb"},
+        {"find",
+         [&](CKRXWCharString& s) {
+             unsigned long pos = 0;
+             return s.find(b, 2, pmFromStart, pos) && pos == 3;
+         },
+         L"abcb"},
+        {"getOppositeOccurrence",
+         [&](CKRXWCharString& s) {
+             unsigned long occurrence = 0;
+             return s.getOppositeOccurrence(b, 1, pmFromEnd, occurrence) && occurrence == 2;
+         },
+         L"abcb"},
+        {"getNumOccurrences", [&](CKRXWCharString& s) { return s.getNumOccurrences(b) == 2; }, L"abcb"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool completed = false;
+        for (unsigned long before = 0; before < 20 && !completed; ++before)
+        {
+            CKRXWCharString s(L"abcb");
+            clearLog();
+            bool succeeded = false;
+            bool failedAllocation = false;
+            try
+            {
+                alloc_fault::Scope failAllocation(before);
+                succeeded = c.operation(s);
+                failedAllocation = alloc_fault::failed();
+            }
+            catch (...)
+            {
+                ADD_FAILURE() << "exception out of the operation, allocation " << before;
+                failedAllocation = true;
+            }
+            if (failedAllocation)
+            {
+                SCOPED_TRACE(testing::Message() << "allocation " << before << " failed");
+                EXPECT_FALSE(succeeded);
+                EXPECT_FALSE(messages().empty());
+                continue;
+            }
+            completed = true;
+            EXPECT_TRUE(succeeded);
+            EXPECT_EQ(textOf(s), c.expected);
+        }
+        EXPECT_TRUE(completed);
+    }
 }
 
 }  // namespace
