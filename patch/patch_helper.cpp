@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "patch_ids.h"
 #include "patch_probe.h"
@@ -61,14 +62,14 @@ bool readDecimal(const std::wstring& raw, int& value) {
 
 }  // namespace
 
-std::wstring loadPatchString(unsigned int id) {
+CKRXWCharString loadPatchString(unsigned int id) {
     wchar_t buf[kMessageTextChars] = {};
     LoadStringW(GetModuleHandleW(nullptr), id, buf, kMessageTextChars);
     return buf;
 }
 
 CPatchHelper::CPatchHelper()
-    : m_bSilent(0), m_strLogFileName(L"patchlog" + std::to_wstring(kPatchNumber) + L".txt") {}
+    : m_bSilent(0), m_strLogFileName(CKRXWCharString(L"patchlog") + CKRXWCharString(kPatchNumber) + L".txt") {}
 
 bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
     if (!pFamily || !pArchitecture) return false;
@@ -89,21 +90,21 @@ bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
 
 bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
     if (!pVersion) return false;
-    std::wstring text;
+    CKRXWCharString text;
     if (!patch_probe::getProductItem(patch_probe::riVersion, text)) return false;
     pVersion->text = text;
     std::wstring joined;
     int number = 0;
-    if (joinFirstTwoFields(text, joined) && readDecimal(joined, number)) pVersion->number = number;
+    if (joinFirstTwoFields(wideText(text), joined) && readDecimal(joined, number)) pVersion->number = number;
     return true;
 }
 
 bool CPatchHelper::isPatchRecorded(int patchNumber) {
-    std::wstring location;
+    CKRXWCharString location;
     if (!patch_probe::getProductItem(patch_probe::riRegistryLocation, location)) return false;
-    std::wstring path = location + L"\\Patch\\" + std::to_wstring(patchNumber);
+    CKRXWCharString path = location + L"\\Patch\\" + CKRXWCharString(patchNumber);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideText(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
 }
@@ -112,19 +113,19 @@ int CPatchHelper::showMessage(unsigned int titleId, unsigned int textId, unsigne
     return showMessageText(loadPatchString(titleId), loadPatchString(textId), style, defaultAnswer);
 }
 
-int CPatchHelper::showMessageText(const std::wstring& title, const std::wstring& text, unsigned int style,
+int CPatchHelper::showMessageText(const CKRXWCharString& title, const CKRXWCharString& text, unsigned int style,
                                   int defaultAnswer) {
-    std::wstring shownTitle = title.empty() ? loadPatchString(IDS_TITLE) : title;
+    const CKRXWCharString shownTitle = title.getLength() == 0 ? loadPatchString(IDS_TITLE) : title;
     int answer = defaultAnswer;
-    if (m_bSilent == 0) answer = MessageBoxW(nullptr, text.c_str(), shownTitle.c_str(), style);
-    writeLog(text + L" User select: " + std::to_wstring(answer));
+    if (m_bSilent == 0) answer = MessageBoxW(nullptr, wideText(text), wideText(shownTitle), style);
+    writeLog(text + L" User select: " + CKRXWCharString(answer));
     return answer;
 }
 
-void CPatchHelper::writeLog(const std::wstring& text) {
-    std::wstring path;
+void CPatchHelper::writeLog(const CKRXWCharString& text) {
+    CKRXWCharString path;
     resolveProductPath(m_strLogFileName, path);
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    ScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -133,12 +134,12 @@ void CPatchHelper::writeLog(const std::wstring& text) {
         static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};
         if (!writeAll(file.get(), kByteOrderMark, sizeof kByteOrderMark)) return;
     }
-    std::wstring entry = text + L"\r\n";
-    writeAll(file.get(), entry.data(), static_cast<DWORD>(entry.size() * sizeof(wchar_t)));
+    const CKRXWCharString entry = text + L"\r\n";
+    writeAll(file.get(), wideText(entry), static_cast<DWORD>(entry.getLength() * sizeof(wchar_t)));
 }
 
-bool CPatchHelper::resolveProductPath(const std::wstring& name, std::wstring& path) {
-    if (name.find(L":\\") != std::wstring::npos) {
+bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path) {
+    if (name.contains(L":\\")) {
         path = name;
         return true;
     }

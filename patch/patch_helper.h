@@ -2,12 +2,12 @@
 // The installer's context: the silent flag, the patch log's name, and the
 // operations through which every step of the installer talks to the user and
 // records what it did.  Exactly one instance exists (g_patchHelper).
-#include <string>
+#include "krx_wchar_string.h"
 
 // What getInstalledVersion reads: the product's version string and its first
 // two "."-separated fields joined and read as one decimal number (8.30.15 -> 830).
 struct InstalledVersion {
-    std::wstring text;
+    CKRXWCharString text;
     int number = 0;
 };
 
@@ -36,24 +36,27 @@ public:
     // Shows a message box unless the run is silent (an empty title becomes the
     // product's title), then logs "<text> User select: <answer>".  Returns the
     // box's answer, 0 if the box could not be shown, defaultAnswer when silent.
-    int showMessageText(const std::wstring& title, const std::wstring& text, unsigned int style,
+    int showMessageText(const CKRXWCharString& title, const CKRXWCharString& text, unsigned int style,
                         int defaultAnswer);
 
     // Appends text + CR LF to the patch log (UTF-16LE, FF FE only when this
     // write created the file).  An entry that cannot be written is dropped.
-    void writeLog(const std::wstring& text);
+    void writeLog(const CKRXWCharString& text);
 
     // Absolute names (containing ":\") are returned unchanged; any other name
     // is prefixed with the product's install folder, or stays bare (relative to
     // the current directory) when the folder cannot be read.
-    bool resolveProductPath(const std::wstring& name, std::wstring& path);
+    bool resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path);
 
     int m_bSilent;
-    std::wstring m_strLogFileName;
+    CKRXWCharString m_strLogFileName;
 };
 
 extern CPatchHelper g_patchHelper;
 
-// Loads a string-table text of this program into a 300-unit buffer; empty when
-// the selected language has no text for the ID.
-std::wstring loadPatchString(unsigned int id);
+// Loads a string-table text of this program into a 300-unit buffer; the
+// invalid (empty) string when the selected language has no text for the ID.
+CKRXWCharString loadPatchString(unsigned int id);
+
+// The text of a string for the platform's calls: "" for the invalid string.
+inline const wchar_t* wideText(const CKRXWCharString& s) { return s.isValid() ? s.getWideBuffer() : L""; }

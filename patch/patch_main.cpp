@@ -4,8 +4,6 @@
 // patch record.
 #include <windows.h>
 
-#include <string>
-
 #include "patch_helper.h"
 #include "patch_ids.h"
 #include "patch_probe.h"
@@ -14,9 +12,9 @@ namespace {
 
 // A switch is any of its spellings found anywhere in the command line, so
 // "/silent" or "D:/setup" count as "/s" and "-Update" as "-U".
-bool hasSwitch(const std::wstring& commandLine, const wchar_t* const (&spellings)[4]) {
+bool hasSwitch(const CKRXWCharString& commandLine, const wchar_t* const (&spellings)[4]) {
     for (const wchar_t* s : spellings)
-        if (commandLine.find(s) != std::wstring::npos) return true;
+        if (commandLine.contains(s)) return true;
     return false;
 }
 
@@ -30,7 +28,7 @@ void refuse(unsigned int messageId) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
-    const std::wstring commandLine = lpCmdLine ? lpCmdLine : L"";
+    const CKRXWCharString commandLine(lpCmdLine);
     g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
     const bool updateSwitch = hasSwitch(commandLine, kUpdateSwitch);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace patch_probe {
 namespace {
@@ -101,14 +102,14 @@ DWORD policyVTXInstall() {
 
 }  // namespace
 
-bool getProductItem(RegistryItem item, std::wstring& out) {
+bool getProductItem(RegistryItem item, CKRXWCharString& out) {
     const REGSAM otherView = getPlatform() == 2 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     for (const ProductLocation& loc : kLocations) {
         const wchar_t* name = item == riVersion ? loc.versionValue : loc.installPathValue;
         std::wstring value;
         if (readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ, value) ||
             readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ | otherView, value)) {
-            out = item == riRegistryLocation ? std::wstring(loc.path) : value;
+            out = item == riRegistryLocation ? loc.path : value.c_str();
             return true;
         }
     }
@@ -116,8 +117,9 @@ bool getProductItem(RegistryItem item, std::wstring& out) {
 }
 
 bool isProductInstalled() {
-    std::wstring text;
-    if (!getProductItem(riVersion, text)) return false;
+    CKRXWCharString found;
+    if (!getProductItem(riVersion, found)) return false;
+    const std::wstring text = found.isValid() ? found.getWideBuffer() : L"";
     long version[4] = {0, 0, 0, 0};
     splitVersion(text, version);
     // "Any version" asks for at least -1 in every field, compared signed, first field first.

@@ -3,7 +3,7 @@
 // installer's checks need, read straight from the registry and the platform.
 // This is a stop-gap: each function gives way to the class library's product
 // detection and operating-system classes once those exist.
-#include <string>
+#include "krx_wchar_string.h"
 
 namespace patch_probe {
 
@@ -17,7 +17,7 @@ enum RegistryItem {
 // HKEY_LOCAL_MACHINE, current location ("Software\Norvik\Vaultrix") before the
 // legacy one ("Software\Corvel Morrow\Securon"), each in the native view first
 // and then in the other one.  Writes out only on success.
-bool getProductItem(RegistryItem item, std::wstring& out);
+bool getProductItem(RegistryItem item, CKRXWCharString& out);
 
 // Installed in any version: a version string exists, and for major version 7
 // and later the DWORD policy setting "VTXInstall" is 1 at the first of the six
