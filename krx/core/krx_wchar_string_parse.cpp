@@ -94,6 +94,20 @@ std::vector<unsigned long> occurrencePositions(const unsigned short* pText, unsi
     return positions;
 }
 
+// Appends token to list and checks the copy that the node made: a string's
+// assignment reports running out of memory only by logging it and leaving
+// its target invalid, which a node would otherwise keep as an empty token.
+// The cursor is kept on the last node for that check.
+bool addToken(CKRXWCharStringList& list, const CKRXWCharString& token, int nId)
+{
+    if (!list.add(token, nId))
+        return false;
+    if (list.getCount() > 1 && !list.moveNext())
+        return false;
+    CKRXWCharString stored;
+    return list.getCurrent(stored) && stored == token;
+}
+
 // --- Digits and notations -----------------------------------------------------
 
 unsigned short lowerUnit(unsigned short unit)
@@ -542,7 +556,7 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
                 }
             }
             int nId = static_cast<int>(bFromEnd ? (u - 1) / 2 : u - 1);
-            if (!list.add(token, nId))
+            if (!addToken(list, token, nId))
             {
                 list.clear();
                 break;
