@@ -349,6 +349,14 @@ bool CKRXWCharString::stripWhitespace(const CKRXFlags& sides, const CKRXFlags& k
             return true;
         }
         findNonWhitespaceIn(m_pBuffer, ulLength, whitespace, false, ulLast);
+        bool bInner = bLeading && bTrailing;
+        // A compact string with nothing to strip stays as it is.
+        bool bChanges = (bLeading && ulFirst != 0) || (bTrailing && ulLast != ulLength - 1) ||
+                        m_ulNumElems != ulLength + 1;
+        for (unsigned long i = ulFirst; bInner && !bChanges && i <= ulLast; ++i)
+            bChanges = whitespace.matches(m_pBuffer[i]);
+        if (!bChanges)
+            return true;
 
         CKRXBuffer<unsigned short> kept;
         if (!kept.allocate(ulLength + 1))
@@ -360,7 +368,6 @@ bool CKRXWCharString::stripWhitespace(const CKRXFlags& sides, const CKRXFlags& k
             std::memcpy(pKept, m_pBuffer, ulFirst * sizeof(unsigned short));
             ulKept = ulFirst;
         }
-        bool bInner = bLeading && bTrailing;
         for (unsigned long i = ulFirst; i <= ulLast; ++i)
         {
             if (!bInner || !whitespace.matches(m_pBuffer[i]))
