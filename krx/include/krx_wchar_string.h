@@ -335,13 +335,15 @@ public:
 
     // Token number ulOccurrance (from 1), then stripWhitespace(sides, kinds)
     // on it. pmFromStart: the tokens separated by separator ('8.30.15' on
-    // ".": '8', '30', '15'); without any separator token 1 is the whole
-    // string. pmFromEnd: the text between separators ulOccurrance and
-    // ulOccurrance + 1 ('x"a"y"b"z' on '"': 'a', 'y', 'b'); without any
-    // separator token 1 is again the whole string. An empty token (adjacent separators) is the invalid string
-    // with true. False without a message when this string or separator is
-    // invalid or the token does not exist; ulOccurrance 0 is a bad argument
-    // ("ulOccurrance", "ulOccurrance must be greater than 0").
+    // ".": '8', '30', '15'). pmFromEnd: the text between separators
+    // ulOccurrance and ulOccurrance + 1 ('x"a"y"b"z' on '"': 'a', 'y', 'b').
+    // Without any separator token 1 is the whole string in either mode. An
+    // empty token (adjacent separators) is the invalid string with true.
+    // False without a message when this string or separator is invalid or
+    // the token does not exist (except that find reports an occurrence
+    // number above the length, which pmFromEnd can ask for); ulOccurrance 0
+    // is a bad argument ("ulOccurrance", "ulOccurrance must be greater than
+    // 0"). This string is unchanged.
     bool parse(CKRXWCharString& token, const CKRXWCharString& separator, unsigned long ulOccurrance,
                ParseMode parseMode, const CKRXFlags& sides = CKRXFlags(0),
                const CKRXFlags& kinds = CKRXFlags(0)) const;
@@ -350,8 +352,9 @@ public:
     // numbers token u as u - 1; pmFromEnd takes the tokens between separators
     // 1 and 2, 3 and 4, ... numbered 0, 1, ... True when the list holds at
     // least one token. False without a message, the list untouched, when
-    // this string or separator is invalid; a node that cannot be added
-    // leaves the list empty (false). Linear in the length of this string.
+    // this string or separator is invalid; a node that cannot be added (or
+    // whose copy of the token failed) leaves the list empty (false). Ends
+    // silently after the last token. Linear in the length of this string.
     bool parseToList(CKRXWCharStringList& list, const CKRXWCharString& separator, ParseMode parseMode,
                      const CKRXFlags& sides = CKRXFlags(0), const CKRXFlags& kinds = CKRXFlags(0)) const;
 
