@@ -456,7 +456,15 @@ bool CKRXWCharString::extractBetween(CKRXWCharString& result, const CKRXWCharStr
 bool CKRXWCharString::parseToken(CKRXWCharString& token, const CKRXWCharString& separator,
                                  unsigned long ulOccurrance, ParseMode parseMode) const
 {
-    unsigned long ulSeparators = getNumOccurrences(separator);
+    // Counted here rather than with getNumOccurrences, whose 0 on a failure
+    // (no memory) would pass for "no separator" and give the whole string.
+    // An empty separator occurs before every unit, as getNumOccurrences counts.
+    unsigned long ulSeparatorLength = separator.getLength();
+    unsigned long ulSeparators =
+        ulSeparatorLength == 0
+            ? getLength()
+            : static_cast<unsigned long>(
+                  occurrencePositions(m_pBuffer, getLength(), separator.m_pBuffer, ulSeparatorLength).size());
     if (ulSeparators < ulOccurrance - 1)
         return false;
     if (ulSeparators == 0)
@@ -521,7 +529,10 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
             occurrencePositions(m_pBuffer, ulLength, separator.m_pBuffer, ulSeparatorLength);
         unsigned long ulSeparators = static_cast<unsigned long>(positions.size());
         bool bPlain = ulSeparatorLength != 0 && (parseMode == pmFromStart || bFromEnd);
-        for (unsigned long u = 1;; u += bFromEnd ? 2 : 1)
+        // A token that cannot be built (no memory) empties the list: a
+        // shortened list must not pass for the whole.
+        bool bFailed = false;
+        for (unsigned long u = 1; !bFailed; u += bFromEnd ? 2 : 1)
         {
             CKRXWCharString token;
             if (!bPlain)
@@ -535,8 +546,7 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
                 if (u != 1)
                     break;
                 token = *this;
-                if (token.m_ulNumElems != m_ulNumElems || !token.stripWhitespace(sides, kinds))
-                    break;
+                bFailed = token.m_ulNumElems != m_ulNumElems || !token.stripWhitespace(sides, kinds);
             }
             else
             {
@@ -556,19 +566,15 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
                 }
                 else
                 {
-                    if (ulEnd > ulBegin && !token.assignUnits(m_pBuffer + ulBegin, ulEnd - ulBegin))
-                        break;
-                    if (!token.stripWhitespace(sides, kinds))
-                        break;
+                    bFailed = (ulEnd > ulBegin && !token.assignUnits(m_pBuffer + ulBegin, ulEnd - ulBegin)) ||
+                              !token.stripWhitespace(sides, kinds);
                 }
             }
             int nId = static_cast<int>(bFromEnd ? (u - 1) / 2 : u - 1);
-            if (!addToken(list, token, nId))
-            {
-                list.clear();
-                break;
-            }
+            bFailed = bFailed || !addToken(list, token, nId);
         }
+        if (bFailed)
+            list.clear();
         return list.getCount() != 0;
     }
     KRX_CATCH_ALL(errno)

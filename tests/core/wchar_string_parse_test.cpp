@@ -642,14 +642,39 @@ TEST_F(ParseTest, EveryAllocationFailureGivesTheFailureValue)
         {"replace", [&](CKRXWCharString& s) { return s.replace(dot, x, 0, ssmAll); }, L" 8x30x1 "},
         {"parse",
          [&](CKRXWCharString& s) {
+             // Success must come with the right token.
              CKRXWCharString token;
-             return s.parse(token, dot, 2, pmFromStart) && token == thirty;
+             bool parsed = s.parse(token, dot, 2, pmFromStart);
+             alloc_fault::disarm();  // the check below allocates too
+             if (parsed)
+             {
+                 EXPECT_EQ(textOf(token), L"30");
+             }
+             return parsed;
+         },
+         L" 8.30.1 "},
+        {"parse first token",
+         [&](CKRXWCharString& s) {
+             CKRXWCharString token;
+             bool parsed = s.parse(token, dot, 1, pmFromStart, wsLeading, wkSpace);
+             alloc_fault::disarm();  // the check below allocates too
+             if (parsed)
+             {
+                 EXPECT_EQ(textOf(token), L"8");
+             }
+             return parsed;
          },
          L" 8.30.1 "},
         {"parseToList",
          [&](CKRXWCharString& s) {
              CKRXWCharStringList list;
-             return s.parseToList(list, dot, pmFromStart) && list.getCount() == 3;
+             bool parsed = s.parseToList(list, dot, pmFromStart, wsLeading | wsTrailing, wkSpace);
+             alloc_fault::disarm();  // the check below allocates too
+             if (parsed)
+             {
+                 EXPECT_EQ(numberedTokensOf(list), (TokenList{{0, L"8"}, {1, L"30"}, {2, L"1"}}));
+             }
+             return parsed;
          },
          L" 8.30.1 "},
         {"getAsNumber",
