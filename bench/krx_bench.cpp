@@ -1,5 +1,8 @@
-// Times CKRXWCharString search and removal at n and 4n units and prints the
+// Times CKRXWCharString operations at a size n and at 4n and prints the
 // ratio of the two times: about 4 for linear operations, 16 for quadratic.
+// Search and removal take n from the command line (units); token lists,
+// replacement and byte codes are measured at the sizes they must handle:
+// 10,000 tokens, 32,767 units and a 16 KB block.
 //
 //   wine build/bin/krx_bench.exe [n]      (default n = 20000)
 
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "krx_dbllist.h"
 #include "krx_wchar_string.h"
 
 namespace
@@ -80,6 +84,51 @@ unsigned long removeNested(unsigned long ulLength)
     return text.getNumElems();
 }
 
+// A list of ulTokens tokens ' ab ,' with the blanks stripped from each.
+unsigned long parseTokens(unsigned long ulTokens)
+{
+    CKRXWCharString text = repeated(L" ab ,", ulTokens * 5 - 1);
+    CKRXWCharStringList tokens;
+    text.parseToList(tokens, CKRXWCharString(L","), pmFromStart, wsLeading | wsTrailing, wkSpace);
+    return tokens.getCount();
+}
+
+// Every 'a' of 'abab...' replaced by a longer text.
+unsigned long replaceAllGrowing(unsigned long ulLength)
+{
+    CKRXWCharString text = repeated(L"ab", ulLength);
+    text.replace(CKRXWCharString(L"a"), CKRXWCharString(L"xyz"), 0, ssmAll);
+    return text.getNumElems();
+}
+
+// Every 'a' replaced by a text that contains it.
+unsigned long replaceAllContaining(unsigned long ulLength)
+{
+    CKRXWCharString text = repeated(L"ab", ulLength);
+    text.replace(CKRXWCharString(L"a"), CKRXWCharString(L"aa"), 0, ssmAll);
+    return text.getNumElems();
+}
+
+// A block of ulBytes bytes (ulBytes / 2 units, NUL included) as byte codes.
+unsigned long encodeBytes(unsigned long ulBytes)
+{
+    CKRXWCharString text = repeated(L"0123456789abcdef", ulBytes / 2 - 1);
+    return text.getAsciiCodeString().getNumElems();
+}
+
+// The byte codes of a block of ulBytes bytes decoded again.
+unsigned long decodeBytes(unsigned long ulBytes)
+{
+    static CKRXWCharString s_codes;
+    static unsigned long s_ulCodedBytes = 0;
+    if (s_ulCodedBytes != ulBytes)
+    {
+        s_codes = repeated(L"0123456789abcdef", ulBytes / 2 - 1).getAsciiCodeString();
+        s_ulCodedBytes = ulBytes;
+    }
+    return s_codes.getBufferFromAsciiCodeString().getNumElems();
+}
+
 // Seconds per call: the best of five rounds, each repeating the call until
 // it has taken a while, so that other load on the machine counts least.
 double timePerCall(Workload work, unsigned long ulLength, unsigned long& ulSink)
@@ -113,21 +162,28 @@ int main(int argc, char** argv)
     {
         const char* name;
         Workload work;
+        unsigned long n;
+        const char* unit;
     } workloads[] = {
-        {"find (no match, 64-unit pattern)", findMissingFromStart},
-        {"find (last occurrence, both ways)", findLastOccurrence},
-        {"getNumOccurrences (overlapping)", countOccurrences},
-        {"remove ssmAll", removeAll},
-        {"remove ssmNum (nested)", removeNested},
+        {"find (no match, 64-unit pattern)", findMissingFromStart, ulLength, "units"},
+        {"find (last occurrence, both ways)", findLastOccurrence, ulLength, "units"},
+        {"getNumOccurrences (overlapping)", countOccurrences, ulLength, "units"},
+        {"remove ssmAll", removeAll, ulLength, "units"},
+        {"remove ssmNum (nested)", removeNested, ulLength, "units"},
+        {"parseToList (stripped tokens)", parseTokens, 10000, "tokens"},
+        {"replace ssmAll (a -> xyz)", replaceAllGrowing, 32767, "units"},
+        {"replace ssmAll (a -> aa)", replaceAllContaining, 32767, "units"},
+        {"getAsciiCodeString", encodeBytes, 16384, "bytes"},
+        {"getBufferFromAsciiCodeString", decodeBytes, 16384, "bytes"},
     };
     unsigned long ulSink = 0;
-    std::printf("%-36s %12s %12s %8s\n", "operation", "n", "4n", "ratio");
-    std::printf("%-36s %12lu %12lu\n", "units", ulLength, 4 * ulLength);
+    std::printf("%-36s %8s %8s %6s %12s %12s %8s\n", "operation", "n", "4n", "", "time n", "time 4n", "ratio");
     for (const auto& w : workloads)
     {
-        double small = timePerCall(w.work, ulLength, ulSink);
-        double large = timePerCall(w.work, 4 * ulLength, ulSink);
-        std::printf("%-36s %10.3f ms %10.3f ms %8.2f\n", w.name, small * 1e3, large * 1e3, large / small);
+        double small = timePerCall(w.work, w.n, ulSink);
+        double large = timePerCall(w.work, 4 * w.n, ulSink);
+        std::printf("%-36s %8lu %8lu %-6s %9.3f ms %9.3f ms %8.2f\n", w.name, w.n, 4 * w.n, w.unit, small * 1e3,
+                    large * 1e3, large / small);
     }
     std::printf("(checksum %lu)\n", ulSink);
     return 0;

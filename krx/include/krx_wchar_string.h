@@ -31,10 +31,18 @@
 // operations build their result once.
 //
 // The parsing and number-conversion operations of this class live in
-// krx_wchar_string_parse.cpp; add their declarations to the section marked
-// below.
+// krx_wchar_string_parse.cpp (declared in the section marked below).
 
 #include "krx_buffer.h"
+#include "krx_flags.h"
+
+class CKRXWCharString;
+template <class T>
+class CKRXObjNode;
+template <class N, class T>
+class CKRXDblList;
+// The list of strings that parseToList fills (krx_dbllist.h).
+typedef CKRXDblList<CKRXObjNode<CKRXWCharString>, CKRXWCharString> CKRXWCharStringList;
 
 // Direction in which occurrences are counted (argument parseMode).
 enum ParseMode
@@ -49,6 +57,38 @@ enum SubStringMode
     ssmAll = 1,    // every occurrence
     ssmOccur = 2,  // only occurrence number ulOccurrance
     ssmNum = 4     // the first ulOccurrance occurrences
+};
+
+// Where whitespace is trimmed (a CKRXFlags of these bits, argument sides).
+// stripWhitespace with both bits also strips inside the string.
+enum WhitespaceSide
+{
+    wsLeading = 1,
+    wsTrailing = 2
+};
+
+// Which units count as whitespace (a CKRXFlags of these bits, argument
+// kinds). No other unit is ever whitespace.
+enum WhitespaceKind
+{
+    wkSpace = 0x01,           // 0x0020
+    wkTab = 0x02,             // 0x0009
+    wkFormFeed = 0x04,        // 0x000C
+    wkBell = 0x08,            // 0x0007
+    wkLineFeed = 0x10,        // 0x000A
+    wkBackspace = 0x20,       // 0x0008
+    wkCarriageReturn = 0x40,  // 0x000D
+    wkVerticalTab = 0x80,     // 0x000B
+    wkAll = 0xFF
+};
+
+// Number systems of the conversions (argument asNumberSystem).
+enum NumberSystem
+{
+    nsHex = 1,  // digits 0-9 A-F; marker "0x" in front or "h" at the end
+    nsBin = 2,  // digits 0 1;     marker "0b" in front or "b" at the end
+    nsOct = 4,  // digits 0-7;     marker "0o" in front or "o" at the end
+    nsDec = 8   // digits 0-9, an optional leading "-"; no marker
 };
 
 class CKRXWCharString : public CKRXBuffer<unsigned short>
@@ -227,6 +267,172 @@ public:
                 SubStringMode subStringMode);
 
     // --- Parsing and number conversion (krx_wchar_string_parse.cpp) ---------
+    //
+    // Unless a contract says otherwise these operations are not traced and
+    // log only the bad arguments they name; messages raised by the search and
+    // editing operations they use (find, extract, ...) are logged there.
+
+    // Constructors, number to text. Digits are upper case; width (0 = none)
+    // pads with "0" or keeps only the least significant usWidth digits
+    // (255, nsBin, width 4: '1111'); bPrefix puts "0x", "0b" or "0o" in
+    // front. nsDec ignores width and prefix and writes the value as a signed
+    // 32-bit number (2^31 and above come out negative). Another system is a
+    // bad argument ("asNumberSystem", "mode isn't supported, must be
+    // hex,bin,or oct"); then, like any failure, CKRXBufferInitException.
+    CKRXWCharString(unsigned long ulValue, NumberSystem asNumberSystem, unsigned short usWidth = 0,
+                    bool bPrefix = false);
+
+    // Position of the first (pmFromStart) or last (pmFromEnd) unit that is
+    // not one of the selected kinds. False, ulPos untouched, for the invalid
+    // string, length 0, nothing but whitespace, or another mode. No messages.
+    bool findNonWhitespace(const CKRXFlags& kinds, ParseMode parseMode, unsigned long& ulPos) const;
+
+    // Removes, at the selected sides, the run of units that are unit or a
+    // selected kind. The end is cut by writing NULs (the count stays, the
+    // cut units become slack); the start by a compact copy. Trimmed at its
+    // end down to nothing the string stays valid with length 0; trimmed only
+    // at its start down to nothing it becomes invalid. False for the invalid
+    // string (or when the copy cannot be made).
+    bool trim(wchar_t unit, const CKRXFlags& sides, const CKRXFlags& kinds);
+
+    // Deletes the selected kinds from the leading run (wsLeading), the
+    // trailing run (wsTrailing) and, with both bits, from inside the string
+    // as well. The result is compact. A string made only of selected kinds
+    // becomes the valid string of length 0 when any side is set. True, and
+    // nothing changes, for the invalid string and when sides or kinds is 0.
+    // False only when the result cannot be built.
+    bool stripWhitespace(const CKRXFlags& sides, const CKRXFlags& kinds);
+
+    // In place. pmFromStart: keeps the text from occurrence ulOccurrance of
+    // delimiter on (just after it with bRemoveDelimiter); pmFromEnd: keeps
+    // the text up to occurrence ulOccurrance counted from the end (just
+    // before it with bRemoveDelimiter). Nothing kept gives the invalid string
+    // (true). False, unchanged, for the invalid string, another mode or an
+    // occurrence that does not exist (find's messages apply).
+    bool cropAt(const CKRXWCharString& delimiter, unsigned long ulOccurrance, ParseMode parseMode,
+                bool bRemoveDelimiter);
+
+    // result = the text before occurrence ulOccurrance of delimiter from the
+    // start (pmFromStart) or after occurrence ulOccurrance from the end
+    // (pmFromEnd); bIncludeDelimiter keeps the delimiter at the cut. No text
+    // gives the invalid string (true). 'C:\dir\file.dll' with "\", 1,
+    // pmFromEnd: 'file.dll'. False for the invalid string or a missing
+    // occurrence; an invalid or empty delimiter ("subString", "must contain
+    // a string") and another mode ("parseMode", "invalid parse mode") are
+    // bad arguments. This string is unchanged.
+    bool getSection(CKRXWCharString& result, const CKRXWCharString& delimiter, unsigned long ulOccurrance,
+                    ParseMode parseMode, bool bIncludeDelimiter) const;
+
+    // result = the text between occurrence ulStartOccurrence of
+    // startDelimiter counted from the start and occurrence ulEndOccurrence of
+    // endDelimiter counted from the end, with each delimiter only if its flag
+    // is set. Nothing between gives the invalid string (true). False when
+    // either occurrence does not exist; an end before the start is extract's
+    // bad argument ("ulStartPos").
+    bool extractBetween(CKRXWCharString& result, const CKRXWCharString& startDelimiter,
+                        unsigned long ulStartOccurrence, const CKRXWCharString& endDelimiter,
+                        unsigned long ulEndOccurrence, bool bIncludeStart, bool bIncludeEnd) const;
+
+    // Token number ulOccurrance (from 1), then stripWhitespace(sides, kinds)
+    // on it. pmFromStart: the tokens separated by separator ('8.30.15' on
+    // ".": '8', '30', '15'). pmFromEnd: the text between separators
+    // ulOccurrance and ulOccurrance + 1 ('x"a"y"b"z' on '"': 'a', 'y', 'b').
+    // Without any separator token 1 is the whole string in either mode. An
+    // empty token (adjacent separators) is the invalid string with true.
+    // False without a message when this string or separator is invalid or
+    // the token does not exist (except that find reports an occurrence
+    // number above the length, which pmFromEnd can ask for); ulOccurrance 0
+    // is a bad argument ("ulOccurrance", "ulOccurrance must be greater than
+    // 0"). This string is unchanged.
+    bool parse(CKRXWCharString& token, const CKRXWCharString& separator, unsigned long ulOccurrance,
+               ParseMode parseMode, const CKRXFlags& sides = CKRXFlags(0),
+               const CKRXFlags& kinds = CKRXFlags(0)) const;
+
+    // Every token of parse, in order, into list (cleared first): pmFromStart
+    // numbers token u as u - 1; pmFromEnd takes the tokens between separators
+    // 1 and 2, 3 and 4, ... numbered 0, 1, ... True when the list holds at
+    // least one token. False without a message, the list untouched, when
+    // this string or separator is invalid; a node that cannot be added (or
+    // whose copy of the token failed) leaves the list empty (false). Ends
+    // silently after the last token. Linear in the length of this string.
+    bool parseToList(CKRXWCharStringList& list, const CKRXWCharString& separator, ParseMode parseMode,
+                     const CKRXFlags& sides = CKRXFlags(0), const CKRXFlags& kinds = CKRXFlags(0)) const;
+
+    // In place, one pass from the start over the original text: the
+    // occurrences of oldString are replaced by newString (an invalid or empty
+    // newString deletes them); inserted text is never searched again, and an
+    // occurrence that overlaps one already replaced is skipped. ssmAll: every
+    // occurrence; ssmNum: the first ulOccurrance; ssmOccur: occurrence
+    // ulOccurrance as counted by find. With n the number of occurrences
+    // (overlapping ones included; 0: false, no message). Bad arguments: an
+    // invalid or empty oldString ("oldString", "string is invalid");
+    // ("ulOccurrance") ssmOccur / ssmNum with 0 ("ssmOccur mode requires
+    // ulOccurrance to be greater than 0", "ssmNum mode requires ulOccurrance
+    // to be greater than 0"), ssmOccur above n ("occurrance is out of
+    // bounds"), ssmNum above the number that can be replaced ("there aren't
+    // enough strings to accommodate ulOccurrance"); another mode
+    // ("subStringMode", "invalid mode"). On failure the string is unchanged.
+    // False for the invalid string. Linear in the lengths.
+    bool replace(const CKRXWCharString& oldString, const CKRXWCharString& newString, unsigned long ulOccurrance,
+                 SubStringMode subStringMode);
+
+    // Character classes over the units before the NUL: false for the invalid
+    // string, true for a valid string of length 0.
+    bool isBinaryDigits() const;  // 0 1
+    bool isHexDigits() const;     // 0-9 A-F a-f
+    bool isOctalDigits() const;   // 0-7
+    // Decimal digits, "-" as unit 0 when bAllowNegative (a lone "-" passes),
+    // one "." neither first nor last when bAllowDecimalPoint. False for
+    // length 0 and the invalid string.
+    bool isNumeric(bool bAllowNegative, bool bAllowDecimalPoint) const;
+
+    // Numbers written with their marker, either case: exactly one marker,
+    // the rest digits of the system, the marker either last ('101b', '17o',
+    // 'FFh') or as the prefix "0b", "0o", "0x" ('0b101'). Hex allows only
+    // one of "x" and "h". The prefix alone ('0x') is notation; the marker
+    // alone is not.
+    bool isBinaryNotation() const;
+    bool isOctalNotation() const;
+    bool isHexNotation() const;
+    // Removes the marker of the first notation that matches, tried binary,
+    // octal, hex: the prefix (two units) or the last unit. False, unchanged,
+    // when none matches. Note that '1b' is binary notation: to read hex text
+    // use getAsNumber, which looks only for the marker of its own system.
+    bool removeNumberSystemMarker();
+
+    // Text to number. Leading and trailing blanks and the eight whitespace
+    // kinds are ignored. nsHex, nsBin, nsOct: the digits of the system,
+    // plain or with that system's marker (the marker alone reads as 0);
+    // nsDec: an optional leading "-" and at least one digit, read as a
+    // signed 32-bit number that saturates at 2147483647 / -2147483648 and
+    // is stored as its two's complement ('-1': 4294967295). False, ulValue
+    // untouched, for the invalid string, text that is not such a number
+    // (no message) or another system (no message). Values that do not fit
+    // 32 bits are bad arguments: more than 8 hex digits ("this string", "too
+    // many hex digits in string - will overflow unsigned long value"), more
+    // than 32 binary digits ("this", "too many binary digits in string -
+    // will overflow unsigned long value"), more than 12 octal digits or an
+    // octal value above 0xFFFFFFFF ("this string", "too many octal digits in
+    // string - will overflow unsigned long value").
+    bool getAsNumber(unsigned long& ulValue, NumberSystem asNumberSystem) const;
+
+    // The whole block (the count's units: text, NUL and slack) as bytes, low
+    // byte first, each as two upper-case hex digits, joined by single
+    // blanks: 'AB' (count 3) gives '41 00 42 00 00 00'. The invalid string
+    // for the invalid string or when memory runs out. Traced, with success
+    // as a boolean result.
+    CKRXWCharString getAsciiCodeString() const;
+
+    // The reverse: one byte per pair of units, pairs taken every three units
+    // (the unit after a pair is a separator of any kind); each pair is read
+    // as by getAsNumber(nsHex). A pair that is not hexadecimal is a bad
+    // argument ("this string", "byte code is not hexadecimal") and gives the
+    // empty buffer. A single unit left over ends the decoding (logged as
+    // extract's range error, "ulStartPos"); the bytes before it are kept.
+    // The empty buffer for the invalid string. Traced, with success as a
+    // boolean result.
+    CKRXBuffer<unsigned char> getBufferFromAsciiCodeString() const;
+
 
 private:
     // Makes this string exactly the n1 units at p1, then the n2 units at p2,
@@ -245,4 +451,11 @@ private:
     // Whether subString occurs at ulPos (lengths already known).
     bool matchesAt(const CKRXWCharString& subString, unsigned long ulSubLength, unsigned long ulPos,
                    unsigned long ulLength) const;
+    // parse with the token built aside (written to token only on success).
+    bool parseToken(CKRXWCharString& token, const CKRXWCharString& separator, unsigned long ulOccurrance,
+                    ParseMode parseMode) const;
+    // Reads the marker-free digits of a number system into ulValue.
+    bool readDigits(unsigned long& ulValue, NumberSystem asNumberSystem) const;
+    // Writes the text of ulValue in asNumberSystem into this string.
+    bool assignNumber(unsigned long ulValue, NumberSystem asNumberSystem, unsigned short usWidth, bool bPrefix);
 };
