@@ -2,10 +2,6 @@
 
 #include <windows.h>
 
-#include <climits>
-#include <cstdlib>
-#include <string>
-
 #include "patch_ids.h"
 #include "patch_probe.h"
 
@@ -28,36 +24,6 @@ private:
 bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     DWORD written = 0;
     return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
-}
-
-// Joins the first two "."-separated fields as text; false when there are fewer than two.
-bool joinFirstTwoFields(const std::wstring& text, std::wstring& joined) {
-    size_t first = text.find(L'.');
-    if (first == std::wstring::npos) return false;
-    size_t second = text.find(L'.', first + 1);
-    joined = text.substr(0, first) +
-             text.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
-    return true;
-}
-
-// A decimal integer after trimming blanks: an optional "-" and digits only, in 32 bits.
-bool readDecimal(const std::wstring& raw, int& value) {
-    const wchar_t* blanks = L" \t\r\n\v\f";
-    size_t begin = raw.find_first_not_of(blanks);
-    if (begin == std::wstring::npos) return false;
-    std::wstring text = raw.substr(begin, raw.find_last_not_of(blanks) - begin + 1);
-    size_t digits = text[0] == L'-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of(L"0123456789", digits) != std::wstring::npos)
-        return false;
-    long long v = 0;
-    for (size_t i = digits; i < text.size(); ++i) {
-        v = v * 10 + (text[i] - L'0');
-        if (v > 2147483648LL) return false;
-    }
-    if (digits) v = -v;
-    if (v > INT_MAX || v < INT_MIN) return false;
-    value = static_cast<int>(v);
-    return true;
 }
 
 }  // namespace
@@ -90,13 +56,21 @@ bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
 
 bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
     if (!pVersion) return false;
-    CKRXWCharString text;
-    if (!patch_probe::getProductItem(patch_probe::riVersion, text)) return false;
-    pVersion->text = text;
-    std::wstring joined;
-    int number = 0;
-    if (joinFirstTwoFields(wideText(text), joined) && readDecimal(joined, number)) pVersion->number = number;
-    return true;
+    try {
+        CKRXWCharString text;
+        if (!patch_probe::getProductItem(patch_probe::riVersion, text)) return false;
+        pVersion->text = text;
+        // Fields 1 and 2 joined as text: 8.30.15 gives "830".  The number keeps 0
+        // when there are fewer than two fields or the joined text is no decimal.
+        CKRXWCharString major, minor;
+        unsigned long ulNumber = 0;
+        if (text.parse(major, L".", 1, pmFromStart) && text.parse(minor, L".", 2, pmFromStart) &&
+            (major + minor).getAsNumber(ulNumber, nsDec))
+            pVersion->number = static_cast<int>(ulNumber);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool CPatchHelper::isPatchRecorded(int patchNumber) {

@@ -25,39 +25,47 @@ void refuse(unsigned int messageId) {
     g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+void runChecks(const wchar_t* lpCmdLine) {
     const CKRXWCharString commandLine(lpCmdLine);
     g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
     const bool updateSwitch = hasSwitch(commandLine, kUpdateSwitch);
 
     if (!patch_probe::isProductInstalled()) {
         refuse(IDS_PRODUCT_NOT_INSTALLED);
-        return 0;
+        return;
     }
     if (g_patchHelper.isPatchRecorded(kPatchNumber)) {
         if (!updateSwitch) refuse(IDS_ALREADY_INSTALLED);
-        return 0;
+        return;
     }
     int family = 0, architecture = 0;
     if (!g_patchHelper.getOSInfo(&family, &architecture)) {
         refuse(IDS_UNKNOWN_EXCEPTION);
-        return 0;
+        return;
     }
     if (family != 3) {
         refuse(IDS_OS_NOT_SUPPORTED);
-        return 0;
+        return;
     }
     InstalledVersion version;
     if (!g_patchHelper.getInstalledVersion(&version)) {
         refuse(IDS_UNKNOWN_EXCEPTION);
-        return 0;
+        return;
     }
     if (version.number != kRequiredProductVersion) {
         refuse(IDS_VERSION_NOT_SUPPORTED);
-        return 0;
+        return;
     }
     // Every check passed.  Replacing the libraries comes with the patch procedure.
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+    try {
+        runChecks(lpCmdLine);
+    } catch (...) {
+        // Nothing escapes the installer; the exit code never tells the outcome.
+    }
     return 0;
 }
