@@ -200,19 +200,28 @@ protected:
     HKEY root;
 
 private:
+    enum InfoKind
+    {
+        ikSubKeyName,
+        ikValueName,
+        ikValueData
+    };
+
     // RegOpenKeyExW with the stored access; on 0 the object is open. Returns
     // the platform's code.
     LONG openHandle();
     // The open sequence; lResult receives the platform's answer that
     // decided it. Logs nothing for a missing key nor for the code
-    // lAlsoSilent (exists() passes ERROR_ACCESS_DENIED, 0 for none).
+    // lAlsoSilent (exists() passes ERROR_ACCESS_DENIED).
     bool openKey(LONG& lResult, LONG lAlsoSilent);
-    // Makes this object name another key (enumSubKeys' target).
+    // enumSubKeys with the reason: 0, ERROR_NO_MORE_ITEMS at the end, any
+    // other code for a failure (logged).
+    LONG enumSubKeyAt(unsigned long ulIndex, CKRXRegistryKey& subKey);
+    // Makes this object name another key (enumSubKeys' target), closed.
     void assignLocation(HKEY newRoot, const CKRXWCharString& newPath, REGSAM newAccess,
                         DWORD newOptions);
     // RegQueryInfoKeyW for one of the three sizes.
-    bool queryInfo(unsigned long* pulSubKeyLength, unsigned long* pulValueNameLength,
-                   unsigned long* pulValueDataLength, unsigned long& ulResult);
+    bool queryInfo(InfoKind kind, unsigned long& ulLength);
     bool exportHive(const CKRXWCharString& szExportFileName, bool bDeleteFirst);
     bool importHive(const CKRXWCharString& szImportFileName, unsigned long ulFlags);
 };

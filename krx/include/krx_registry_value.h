@@ -59,6 +59,9 @@ protected:
     // RegSetValueExW(handle, valueName, type, pData, cbData). The key must
     // be open. Returns the platform's code.
     LONG setValueData(DWORD type, const void* pData, DWORD cbData) const;
+    // getAllValues of the key, keeping only the entries of registry type
+    // dwType, in order. False when getAllValues fails.
+    bool getAllValuesOfType(DWORD dwType, CKRXRegistryValentList& matching);
     // The value name as text for the platform: never null ("" for the
     // default value). For messages use valueName.getWideBuffer().
     const wchar_t* valueNameText() const;
