@@ -66,6 +66,15 @@ void RegistryTest::setDword(const wchar_t* name, DWORD value) const
     setRaw(name, REG_DWORD, bytes);
 }
 
+void RegistryTest::deleteValue(const wchar_t* name) const
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath().c_str(), 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(hKey, name);
+    RegCloseKey(hKey);
+}
+
 RawValue RegistryTest::readRaw(const wchar_t* name, const std::wstring& sub) const
 {
     RawValue raw;

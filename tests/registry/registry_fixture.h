@@ -46,6 +46,7 @@ protected:
                 const std::wstring& sub = std::wstring()) const;
     void setString(const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) const;
     void setDword(const wchar_t* name, DWORD value) const;
+    void deleteValue(const wchar_t* name) const;
     RawValue readRaw(const wchar_t* name, const std::wstring& sub = std::wstring()) const;
     bool keyExists(const std::wstring& sub = std::wstring()) const;
 
