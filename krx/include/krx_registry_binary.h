@@ -10,6 +10,16 @@ struct CKRXRegistryBinaryValue
 {
     CKRXWCharString name;
     CKRXBuffer<unsigned char> value;
+
+    // Copies are complete or throw CKRXMemAllocException (krxCopyOrThrow).
+    CKRXRegistryBinaryValue() = default;
+    CKRXRegistryBinaryValue(const CKRXRegistryBinaryValue& other) : name(), value() { *this = other; }
+    CKRXRegistryBinaryValue& operator=(const CKRXRegistryBinaryValue& other)
+    {
+        krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryBinaryValue");
+        krxCopyOrThrow(value, other.value, L"value", L"CKRXRegistryBinaryValue");
+        return *this;
+    }
 };
 typedef CKRXDblList<CKRXObjNode<CKRXRegistryBinaryValue>, CKRXRegistryBinaryValue>
     CKRXRegistryBinaryValueList;

@@ -15,6 +15,19 @@ struct CKRXRegistryDwordValue
 {
     CKRXWCharString name;
     unsigned long value = 0;
+
+    // Copies are complete or throw CKRXMemAllocException (krxCopyOrThrow).
+    CKRXRegistryDwordValue() = default;
+    CKRXRegistryDwordValue(const CKRXRegistryDwordValue& other) : name(), value(other.value)
+    {
+        krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryDwordValue");
+    }
+    CKRXRegistryDwordValue& operator=(const CKRXRegistryDwordValue& other)
+    {
+        krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryDwordValue");
+        value = other.value;
+        return *this;
+    }
 };
 typedef CKRXDblList<CKRXObjNode<CKRXRegistryDwordValue>, CKRXRegistryDwordValue>
     CKRXRegistryDwordValueList;

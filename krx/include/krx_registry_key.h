@@ -36,12 +36,42 @@
 const unsigned long KRX_REG_EXPORT_TEXT_FORMAT = 8;
 const unsigned long KRX_REG_IMPORT_TEXT_FORMAT = 16;
 
+// Copies source into target: a string, a byte buffer or a list. The
+// library's strings and buffers report a copy they could not make only by
+// coming out empty (the cause is logged); registry entries must not pass
+// such a copy for the real thing, so this throws CKRXMemAllocException
+// (szStorageName, szClassName, "operator=") instead, which the list
+// operations turn into a false result.
+template <class T>
+void krxCopyOrThrow(T& target, const T& source, const wchar_t* szStorageName, const wchar_t* szClassName)
+{
+    if (&target == &source)
+        return;
+    target = source;
+    if (target.getNumElems() != source.getNumElems())
+        throw CKRXMemAllocException(szStorageName, szClassName, L"operator=", KRX_HERE);
+}
+
+template <class N, class T>
+void krxCopyOrThrow(CKRXDblList<N, T>& target, const CKRXDblList<N, T>& source, const wchar_t* szStorageName,
+                    const wchar_t* szClassName)
+{
+    if (&target == &source)
+        return;
+    target = source;
+    if (target.getCount() != source.getCount())
+        throw CKRXMemAllocException(szStorageName, szClassName, L"operator=", KRX_HERE);
+}
+
 // One value as returned by getAllValues: its name, its raw bytes and its
-// registry type code.
+// registry type code. Copies are complete or throw CKRXMemAllocException
+// (see krxCopyOrThrow).
 class CKRXRegistryValent
 {
 public:
     CKRXRegistryValent() : type(REG_NONE) {}
+    CKRXRegistryValent(const CKRXRegistryValent& other);
+    CKRXRegistryValent& operator=(const CKRXRegistryValent& other);
 
     // Equal when the types, the names (string equality) and the data (same
     // length, same bytes) are. != is the exact negation.

@@ -13,6 +13,16 @@ struct CKRXRegistryMultiStringValue
 {
     CKRXWCharString name;
     CKRXRegistryStringList value;
+
+    // Copies are complete or throw CKRXMemAllocException (krxCopyOrThrow).
+    CKRXRegistryMultiStringValue() = default;
+    CKRXRegistryMultiStringValue(const CKRXRegistryMultiStringValue& other) : name(), value() { *this = other; }
+    CKRXRegistryMultiStringValue& operator=(const CKRXRegistryMultiStringValue& other)
+    {
+        krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryMultiStringValue");
+        krxCopyOrThrow(value, other.value, L"value", L"CKRXRegistryMultiStringValue");
+        return *this;
+    }
 };
 typedef CKRXDblList<CKRXObjNode<CKRXRegistryMultiStringValue>, CKRXRegistryMultiStringValue>
     CKRXRegistryMultiStringValueList;

@@ -16,6 +16,16 @@ struct CKRXRegistryStringValue
 {
     CKRXWCharString name;
     CKRXWCharString value;
+
+    // Copies are complete or throw CKRXMemAllocException (krxCopyOrThrow).
+    CKRXRegistryStringValue() = default;
+    CKRXRegistryStringValue(const CKRXRegistryStringValue& other) : name(), value() { *this = other; }
+    CKRXRegistryStringValue& operator=(const CKRXRegistryStringValue& other)
+    {
+        krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryStringValue");
+        krxCopyOrThrow(value, other.value, L"value", L"CKRXRegistryStringValue");
+        return *this;
+    }
 };
 typedef CKRXDblList<CKRXObjNode<CKRXRegistryStringValue>, CKRXRegistryStringValue>
     CKRXRegistryStringValueList;

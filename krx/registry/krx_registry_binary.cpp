@@ -104,8 +104,8 @@ bool CKRXRegistryBinary::getAllBinaryValues(CKRXRegistryBinaryValueList& values)
             if (!entries.getCurrent(entry))
                 return false;
             CKRXRegistryBinaryValue pair;
-            pair.name = entry.name;
-            pair.value = entry.data;
+            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryBinary");
+            krxCopyOrThrow(pair.value, entry.data, L"value", L"CKRXRegistryBinary");
             if (!result.add(pair, nTag++))
                 return false;
         }

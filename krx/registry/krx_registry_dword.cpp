@@ -96,7 +96,7 @@ bool CKRXRegistryDword::getAllDwordValues(CKRXRegistryDwordValueList& values)
             if (!entries.getCurrent(entry))
                 return false;
             CKRXRegistryDwordValue pair;
-            pair.name = entry.name;
+            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryDword");
             // Fewer than 4 bytes is not a number; it is reported as 0.
             if (entry.data.getNumElems() >= sizeof(DWORD))
             {

@@ -100,6 +100,20 @@ bool importKeyFromText(const CKRXWCharString& /*file*/)
 // ---------------------------------------------------------------------------
 // CKRXRegistryValent
 
+CKRXRegistryValent::CKRXRegistryValent(const CKRXRegistryValent& other) : name(), data(), type(other.type)
+{
+    krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryValent");
+    krxCopyOrThrow(data, other.data, L"data", L"CKRXRegistryValent");
+}
+
+CKRXRegistryValent& CKRXRegistryValent::operator=(const CKRXRegistryValent& other)
+{
+    krxCopyOrThrow(name, other.name, L"name", L"CKRXRegistryValent");
+    krxCopyOrThrow(data, other.data, L"data", L"CKRXRegistryValent");
+    type = other.type;
+    return *this;
+}
+
 bool CKRXRegistryValent::operator==(const CKRXRegistryValent& other) const
 {
     if (type != other.type || name != other.name)
@@ -454,7 +468,7 @@ bool CKRXRegistryKey::getAllValues(CKRXRegistryValentList& values)
             const VALENTW& entry = pValent[ulEntry];
             const unsigned char* pData = reinterpret_cast<const unsigned char*>(entry.ve_valueptr);
             CKRXRegistryValent valent;
-            valent.name = names[ulEntry];
+            krxCopyOrThrow(valent.name, names[ulEntry], L"name", kClassName);
             valent.type = entry.ve_type;
             if (entry.ve_valuelen != 0)
             {

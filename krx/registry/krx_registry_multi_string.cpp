@@ -142,7 +142,7 @@ bool CKRXRegistryMultiString::getAllMultiStringValues(CKRXRegistryMultiStringVal
             if (!entries.getCurrent(entry))
                 return false;
             CKRXRegistryMultiStringValue pair;
-            pair.name = entry.name;
+            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryMultiString");
             if (!krxSplitMultiString(entry.data.getBuffer(), entry.data.getNumElems(), pair.value))
                 return false;
             if (!result.add(pair, nTag++))

@@ -10,10 +10,14 @@ namespace
 {
 
 // The entry's bytes as text up to the first NUL (all of them when there is
-// none); no bytes give the empty string.
+// none); no bytes give the empty string. Throws when the text cannot be
+// built (the conversion reports that only by an empty result).
 CKRXWCharString textOf(const CKRXBuffer<unsigned char>& data)
 {
-    return CKRXWCharString(data.toUnitBuffer());
+    CKRXBuffer<unsigned short> units = data.toUnitBuffer();
+    if (units.getNumElems() != (data.getNumElems() + 1) / 2)
+        throw CKRXMemAllocException(L"units", L"CKRXRegistryString", L"getAllStringValues", KRX_HERE);
+    return CKRXWCharString(units);
 }
 
 }  // namespace
@@ -160,7 +164,7 @@ bool CKRXRegistryString::getAllTextValues(DWORD dwType, bool bExpand, CKRXRegist
             if (!entries.getCurrent(entry))
                 return false;
             CKRXRegistryStringValue pair;
-            pair.name = entry.name;
+            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryString");
             pair.value = textOf(entry.data);
             if (bExpand && !expandText(textOf(entry.data), pair.value))
                 return false;
