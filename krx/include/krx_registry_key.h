@@ -151,16 +151,18 @@ public:
     // --- Enumeration --------------------------------------------------------
 
     // Sub-key number ulIndex (0-based) of this key. On success subKey
-    // (closed first if it was open) names path\<name> with this key's root,
-    // access and options, createIfMissing false, closed. ulIndex past the
+    // (closed first if it was open) names path\<name> (just <name> when
+    // this key's path is empty, i.e. it is the root itself) with this key's
+    // root, access and options, createIfMissing false, closed. ulIndex past the
     // last sub-key: false, nothing logged. Other failures log
     // CKRXRegEnumKeyException. Leaves this key open (for the next index).
     bool enumSubKeys(unsigned long ulIndex, CKRXRegistryKey& subKey);
 
     // The short names of all sub-keys, node tags 1, 2, 3 ... in enumeration
     // order. The list is emptied first; a key without sub-keys gives an
-    // empty list and true. False when a name could not be taken or added
-    // (names added so far stay).
+    // empty list and true. False when the enumeration failed before its end
+    // (logged) or a name could not be taken or added; the names added so
+    // far stay.
     bool getSubKeyNames(CKRXRegistryStringList& names);
 
     // The names of all named values (the default value is skipped), node
@@ -189,18 +191,24 @@ public:
     // Saves the key with everything below it to szExportFileName. An empty
     // file name is a bad argument ("szExportFileName", "filename must be
     // non-null"). ulFormat KRX_REG_EXPORT_TEXT_FORMAT selects the registry
-    // text format; any other value the system's hive form: the file is
-    // deleted first when bDeleteFirst is set (RegSaveKeyW refuses an
-    // existing file), SeBackupPrivilege is enabled for the process, and
+    // text format, which this build does not carry yet: it is refused as a
+    // bad argument ("ulFormat", "the registry text format is not
+    // available"). Any other value selects the system's hive form: the file
+    // is deleted first when bDeleteFirst is set (RegSaveKeyW refuses an
+    // existing file), SeBackupPrivilege is enabled for the process (false
+    // when that fails, logged under CKRXWindowsProcess::setPrivilege) and
     // RegSaveKeyW writes the file (failure: CKRXRegSaveKeyException).
+    // Leaves the key closed.
     virtual bool exportKey(const CKRXWCharString& szExportFileName, unsigned long ulFormat,
                            bool bDeleteFirst);
 
     // Restores the key from szImportFileName. An empty file name is a bad
     // argument ("szImportFileName", "filename must be non-null"). ulFlags
-    // KRX_REG_IMPORT_TEXT_FORMAT selects the registry text format; any other
-    // value enables SeRestorePrivilege and goes to RegRestoreKeyW as its
-    // flags (failure: CKRXRegRestoreKeyException).
+    // KRX_REG_IMPORT_TEXT_FORMAT selects the registry text format, refused
+    // for now like the export's ("ulFlags", "the registry text format is
+    // not available"). Any other value enables SeRestorePrivilege (false
+    // when that fails) and goes to RegRestoreKeyW as its flags (failure:
+    // CKRXRegRestoreKeyException). Leaves the key closed.
     virtual bool importKey(const CKRXWCharString& szImportFileName, unsigned long ulFlags);
 
     // --- State ---------------------------------------------------------------
