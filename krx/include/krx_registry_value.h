@@ -39,8 +39,10 @@ class CKRXRegistryValue : public CKRXRegistryKey
 public:
     // The key part as CKRXRegistryKey's constructor (it throws
     // CKRXRegKeyInitException), then the value name (empty: the key's
-    // default value). A name that cannot be copied is logged and left
-    // empty; that does not throw.
+    // default value). A name that cannot be copied is logged and does not
+    // throw; the object then refuses every read and write (the platform
+    // code is ERROR_INVALID_PARAMETER) rather than address the key's
+    // default value in its place.
     CKRXRegistryValue(HKEY root, const CKRXWCharString& path, const CKRXWCharString& valueName,
                       REGSAM access = KEY_READ, bool createIfMissing = false, DWORD options = 0);
     ~CKRXRegistryValue() override;
@@ -68,6 +70,10 @@ protected:
 
     CKRXWCharString valueName;
     bool cached;
+
+private:
+    // False when the constructor could not copy the value name.
+    bool m_bNameUsable;
 };
 
 // Splits REG_MULTI_SZ bytes into strings (tags 0, 1, 2 ...). Reads

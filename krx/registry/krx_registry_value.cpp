@@ -10,15 +10,26 @@
 CKRXRegistryValue::CKRXRegistryValue(HKEY hRoot, const CKRXWCharString& keyPath,
                                      const CKRXWCharString& name, REGSAM samAccess, bool bCreateIfMissing,
                                      DWORD dwOptions)
-    : CKRXRegistryKey(hRoot, keyPath, samAccess, bCreateIfMissing, dwOptions), valueName(), cached(false)
+    : CKRXRegistryKey(hRoot, keyPath, samAccess, bCreateIfMissing, dwOptions), valueName(), cached(false),
+      m_bNameUsable(true)
 {
     try
     {
         // A failed copy has been logged by the string and leaves the name
-        // empty (the default value); that is not worth failing the object.
+        // empty, which would mean the default value: such an object must
+        // not touch the registry at all.
         valueName = name;
+        m_bNameUsable = !name.isValid() || valueName.isValid();
     }
-    KRX_CATCH_ALL(errno)
+    catch (...)
+    {
+        m_bNameUsable = false;
+        try
+        {
+            throw;
+        }
+        KRX_CATCH_ALL(errno)
+    }
 }
 
 CKRXRegistryValue::~CKRXRegistryValue()
@@ -33,11 +44,15 @@ const wchar_t* CKRXRegistryValue::valueNameText() const
 
 LONG CKRXRegistryValue::queryValue(void* pData, DWORD& cbData, DWORD* pType) const
 {
+    if (!m_bNameUsable)
+        return ERROR_INVALID_PARAMETER;
     return ::RegQueryValueExW(handle, valueNameText(), nullptr, pType, static_cast<BYTE*>(pData), &cbData);
 }
 
 LONG CKRXRegistryValue::setValueData(DWORD type, const void* pData, DWORD cbData) const
 {
+    if (!m_bNameUsable)
+        return ERROR_INVALID_PARAMETER;
     return ::RegSetValueExW(handle, valueNameText(), 0, type, static_cast<const BYTE*>(pData), cbData);
 }
 

@@ -33,6 +33,29 @@ TEST_F(RegistryAllocTest, KeyConstructorThrowsTheInitExceptionWhenThePathCannotB
     EXPECT_TRUE(bInitLogged);
 }
 
+TEST_F(RegistryAllocTest, ValueWhoseNameCannotBeStoredNeverTouchesTheDefaultValue)
+{
+    setString(L"", L"default stays");
+    CKRXWCharString path(keyPath().c_str());
+    CKRXWCharString name(L"named");
+    // Allocation 0 stores the path, allocation 1 the value name.
+    alloc_fault::failAllocationAfter(1);
+    CKRXRegistryString value(HKEY_CURRENT_USER, path, name, KEY_READ | KEY_WRITE, true, 0);
+    alloc_fault::disarm();
+    ASSERT_TRUE(alloc_fault::failed());
+
+    CKRXWCharString text(L"untouched");
+    EXPECT_FALSE(value.getValue(text, false));
+    EXPECT_STREQ(L"untouched", text.getWideBuffer());
+    forgetLog();
+    EXPECT_FALSE(value.setValue(CKRXWCharString(L"clobbered"), false));
+    ASSERT_EQ(1u, logged().size());
+    EXPECT_EQ(static_cast<unsigned long>(ERROR_INVALID_PARAMETER), logged()[0].resultCode);
+    EXPECT_EQ(bytesOf(L"default stays"), readRaw(L"").bytes);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, readRaw(L"named").result);
+    EXPECT_FALSE(value.isKeyOpen());
+}
+
 // Fails allocation number n, n + 1, ... of act() until a run completes
 // without the armed failure. Only act() runs under the armed fault; then
 // keyOpen() and correct() look at what it left. Every run must leave the
