@@ -13,23 +13,10 @@ CKRXRegistryValue::CKRXRegistryValue(HKEY hRoot, const CKRXWCharString& keyPath,
     : CKRXRegistryKey(hRoot, keyPath, samAccess, bCreateIfMissing, dwOptions), valueName(), cached(false),
       m_bNameUsable(true)
 {
-    try
-    {
-        // A failed copy has been logged by the string and leaves the name
-        // empty, which would mean the default value: such an object must
-        // not touch the registry at all.
-        valueName = name;
-        m_bNameUsable = !name.isValid() || valueName.isValid();
-    }
-    catch (...)
-    {
-        m_bNameUsable = false;
-        try
-        {
-            throw;
-        }
-        KRX_CATCH_ALL(errno)
-    }
+    // The string logs a copy it cannot make and comes out empty, which would
+    // mean the default value: such an object must not touch the registry.
+    valueName = name;
+    m_bNameUsable = !name.isValid() || valueName.isValid();
 }
 
 CKRXRegistryValue::~CKRXRegistryValue()
