@@ -95,6 +95,68 @@ bool importKeyFromText(const CKRXWCharString& /*file*/)
                               L"importKey", KRX_HERE);
 }
 
+// The entries handed to RegQueryMultipleValuesW, with the names they point
+// at kept alive beside them.
+class CValentTable
+{
+public:
+    CValentTable() : m_ulCount(0) {}
+
+    unsigned long count() const { return m_ulCount; }
+    VALENTW* entries() { return m_pValent.get(); }
+
+    // One entry per name of the list, in order. Allocation failure is
+    // CKRXMemAllocException ("pValent").
+    bool fill(CKRXRegistryStringList& nameList)
+    {
+        m_ulCount = nameList.getCount();
+        m_names.reset(new (std::nothrow) CKRXWCharString[m_ulCount]);
+        m_pValent.reset(new (std::nothrow) VALENTW[m_ulCount]());
+        if (!m_names || !m_pValent)
+            throw CKRXMemAllocException(L"pValent", kClassName, L"getAllValues", KRX_HERE);
+        bool bMore = nameList.moveFirst();
+        for (unsigned long ulEntry = 0; ulEntry < m_ulCount; ++ulEntry, bMore = nameList.moveNext())
+        {
+            if (!bMore || !nameList.getCurrent(m_names[ulEntry]) || !m_names[ulEntry].isValid())
+                return false;
+            m_pValent[ulEntry].ve_valuename = m_names[ulEntry].getWideBuffer();
+        }
+        return true;
+    }
+
+    // After the query: one CKRXRegistryValent per entry, tags 0, 1, 2 ...
+    // Only bytes inside the query's own buffer are taken.
+    bool collect(const CKRXBuffer<unsigned char>& valueBuffer, CKRXRegistryValentList& result) const
+    {
+        const unsigned char* pBegin = valueBuffer.getBuffer();
+        const unsigned char* pEnd = pBegin + valueBuffer.getNumElems();
+        for (unsigned long ulEntry = 0; ulEntry < m_ulCount; ++ulEntry)
+        {
+            const VALENTW& entry = m_pValent[ulEntry];
+            const unsigned char* pData = reinterpret_cast<const unsigned char*>(entry.ve_valueptr);
+            CKRXRegistryValent valent;
+            krxCopyOrThrow(valent.name, m_names[ulEntry], L"name", kClassName);
+            valent.type = entry.ve_type;
+            if (entry.ve_valuelen != 0)
+            {
+                if (pData < pBegin || pData > pEnd || entry.ve_valuelen > static_cast<DWORD>(pEnd - pData))
+                    return false;
+                if (!valent.data.allocate(entry.ve_valuelen))
+                    return false;
+                std::memcpy(valent.data.getBuffer(), pData, entry.ve_valuelen);
+            }
+            if (!result.add(valent, static_cast<int>(ulEntry)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    unsigned long m_ulCount;
+    std::unique_ptr<CKRXWCharString[]> m_names;
+    std::unique_ptr<VALENTW[]> m_pValent;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -421,67 +483,31 @@ bool CKRXRegistryKey::getAllValues(CKRXRegistryValentList& values)
     {
         CKRXRegistryKeyCloser closer(*this);
         CKRXRegistryStringList nameList;
-        if (!enumValueNames(nameList))
-            return false;
         unsigned long ulMaxData = 0;
-        if (!getMaxValueDataLength(ulMaxData))
+        if (!enumValueNames(nameList) || !getMaxValueDataLength(ulMaxData))
             return false;
-
-        const unsigned long ulCount = nameList.getCount();
-        // The names stay in these strings while the entries point at them.
-        std::unique_ptr<CKRXWCharString[]> names(new (std::nothrow) CKRXWCharString[ulCount]);
-        std::unique_ptr<VALENTW[]> pValent(new (std::nothrow) VALENTW[ulCount]());
-        if (!names || !pValent)
-            throw CKRXMemAllocException(L"pValent", kClassName, L"getAllValues", KRX_HERE);
-        nameList.moveFirst();
-        for (unsigned long ulEntry = 0; ulEntry < ulCount; ++ulEntry)
-        {
-            if (!nameList.getCurrent(names[ulEntry]) || !names[ulEntry].isValid())
-                return false;
-            pValent[ulEntry].ve_valuename = names[ulEntry].getWideBuffer();
-            nameList.moveNext();
-        }
+        CValentTable table;
+        if (!table.fill(nameList))
+            return false;
 
         // count x (longest data + 1) characters: room for every value
         // whatever the platform's packing.
-        unsigned long long ullBytes = static_cast<unsigned long long>(ulCount) * (ulMaxData + 1ULL) * 2ULL;
+        unsigned long long ullBytes = static_cast<unsigned long long>(table.count()) * (ulMaxData + 1ULL) * 2ULL;
         if (ullBytes > 0xFFFFFFFFULL)
             throw CKRXMemAllocException(L"pValueBuffer", kClassName, L"getAllValues", KRX_HERE);
         CKRXBuffer<unsigned char> valueBuffer;
-        if (!valueBuffer.allocate(static_cast<unsigned long>(ullBytes)))
-            return false;
-
-        if (!ensureOpen())
+        if (!valueBuffer.allocate(static_cast<unsigned long>(ullBytes)) || !ensureOpen())
             return false;
         DWORD cbTotal = valueBuffer.getNumElems();
-        LONG lResult = ::RegQueryMultipleValuesW(handle, pValent.get(), ulCount,
+        LONG lResult = ::RegQueryMultipleValuesW(handle, table.entries(), table.count(),
                                                  reinterpret_cast<wchar_t*>(valueBuffer.getBuffer()), &cbTotal);
         if (lResult != ERROR_SUCCESS)
             throw CKRXRegQueryMultipleValuesException(path.getWideBuffer(), static_cast<unsigned long>(lResult),
                                                       kClassName, L"getAllValues", KRX_HERE);
 
-        const unsigned char* pBegin = valueBuffer.getBuffer();
-        const unsigned char* pEnd = pBegin + valueBuffer.getNumElems();
         CKRXRegistryValentList result;
-        for (unsigned long ulEntry = 0; ulEntry < ulCount; ++ulEntry)
-        {
-            const VALENTW& entry = pValent[ulEntry];
-            const unsigned char* pData = reinterpret_cast<const unsigned char*>(entry.ve_valueptr);
-            CKRXRegistryValent valent;
-            krxCopyOrThrow(valent.name, names[ulEntry], L"name", kClassName);
-            valent.type = entry.ve_type;
-            if (entry.ve_valuelen != 0)
-            {
-                // Trust only bytes that lie inside our own buffer.
-                if (pData < pBegin || pData > pEnd || entry.ve_valuelen > static_cast<DWORD>(pEnd - pData))
-                    return false;
-                if (!valent.data.allocate(entry.ve_valuelen))
-                    return false;
-                std::memcpy(valent.data.getBuffer(), pData, entry.ve_valuelen);
-            }
-            if (!result.add(valent, static_cast<int>(ulEntry)))
-                return false;
-        }
+        if (!table.collect(valueBuffer, result))
+            return false;
         values = result;
         return values.getCount() == result.getCount();
     }
