@@ -158,6 +158,20 @@ TEST_F(RegistryHiveTest, ExportOfAMissingKeyFailsWithoutAFile)
     EXPECT_FALSE(krxtest::fileExists(m_file));
 }
 
+TEST_F(RegistryHiveTest, RefusedSaveIsLoggedWithThePlatformCodeAndTheKeyIsClosed)
+{
+    fillKey();
+    const std::wstring unwritable = m_file + L"\\no such folder\\key.hiv";
+    CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
+    EXPECT_FALSE(key.exportKey(unwritable.c_str(), 0, false));
+    EXPECT_FALSE(key.isKeyOpen());
+    ASSERT_EQ(1u, logged().size());
+    EXPECT_EQ(L"Unable to save registry key ( \"" + keyPath() + L"\" )", logged()[0].message);
+    EXPECT_EQ(L"exportKey", logged()[0].methodName);
+    EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), logged()[0].resultKind);
+    EXPECT_NE(0u, logged()[0].resultCode);
+}
+
 struct RefusedTransferCase
 {
     const char* label;
