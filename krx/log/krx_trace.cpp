@@ -5,15 +5,37 @@
 #include <new>
 
 #include "krx_last_error.h"
+#include "krx_log_config.h"
 
 unsigned long g_ulKrxTracingState = KRX_TRACING_UNREAD;
+unsigned long g_ulKrxMaxLogFileNum = KRX_DEFAULT_MAX_LOG_FILE_NUM;
+unsigned long g_ulKrxMaxLogFileSize = KRX_DEFAULT_MAX_LOG_FILE_SIZE;
+unsigned long g_ulKrxLogBytesWritten = 0;
+unsigned long g_ulKrxLogRotationCount = 0;
+
+namespace
+{
+// One tracing value; false when it cannot be read.
+bool readTracingValue(const wchar_t* szValueName, unsigned long& ulValue)
+{
+    return krxReadLogDword(szValueName, ulValue);
+}
+}  // namespace
 
 bool readTracingConfiguration()
 {
-    // No tracing configuration is read yet: tracing stays off for the
-    // lifetime of the process, as on a machine without one.
+    CKRXLastErrorKeeper keepLastError;
+    // Off before anything is read: an operation traced on the way (by the
+    // registry classes) must not come back here.
     g_ulKrxTracingState = KRX_TRACING_OFF;
-    return false;
+    unsigned long ulDynamicLogging = 0;
+    if (!readTracingValue(L"DynamicLogging", ulDynamicLogging))
+        return false;
+    if (ulDynamicLogging == 1)
+        g_ulKrxTracingState = KRX_TRACING_ON;
+    readTracingValue(L"MaxLogFileNum", g_ulKrxMaxLogFileNum);
+    readTracingValue(L"MaxLogFileSize", g_ulKrxMaxLogFileSize);
+    return true;
 }
 
 void krxSetTracingState(unsigned long ulState)
