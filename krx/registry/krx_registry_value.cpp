@@ -1,0 +1,116 @@
+// CKRXRegistryValue: the part every value kind shares - the value name, the
+// `cached` flag, the two platform calls, and the multi-string splitter.
+
+#include "krx_registry_value.h"
+
+#include <cerrno>
+
+#include "krx_catch.h"
+
+CKRXRegistryValue::CKRXRegistryValue(HKEY hRoot, const CKRXWCharString& keyPath,
+                                     const CKRXWCharString& name, REGSAM samAccess, bool bCreateIfMissing,
+                                     DWORD dwOptions)
+    : CKRXRegistryKey(hRoot, keyPath, samAccess, bCreateIfMissing, dwOptions), valueName(), cached(false)
+{
+    try
+    {
+        // A failed copy has been logged by the string and leaves the name
+        // empty (the default value); that is not worth failing the object.
+        valueName = name;
+    }
+    KRX_CATCH_ALL(errno)
+}
+
+CKRXRegistryValue::~CKRXRegistryValue()
+{
+    cached = false;
+}
+
+const wchar_t* CKRXRegistryValue::valueNameText() const
+{
+    return valueName.isValid() ? valueName.getWideBuffer() : L"";
+}
+
+LONG CKRXRegistryValue::queryValue(void* pData, DWORD& cbData, DWORD* pType) const
+{
+    return ::RegQueryValueExW(handle, valueNameText(), nullptr, pType, static_cast<BYTE*>(pData), &cbData);
+}
+
+LONG CKRXRegistryValue::setValueData(DWORD type, const void* pData, DWORD cbData) const
+{
+    return ::RegSetValueExW(handle, valueNameText(), 0, type, static_cast<const BYTE*>(pData), cbData);
+}
+
+namespace
+{
+
+// The UTF-16 unit at ulIndex of little-endian bytes, assembled byte-wise:
+// registry data carries no alignment promise.
+unsigned short unitAt(const unsigned char* pData, unsigned long ulIndex)
+{
+    return static_cast<unsigned short>(pData[2 * ulIndex] | (pData[2 * ulIndex + 1] << 8));
+}
+
+// Adds the units [ulFrom, ulTo) as one string; no units give the empty
+// (invalid) string.
+bool addText(const unsigned char* pData, unsigned long ulFrom, unsigned long ulTo, int nTag,
+             CKRXRegistryStringList& strings)
+{
+    CKRXBuffer<unsigned short> units;
+    if (!units.allocate(ulTo - ulFrom + 1))
+        return false;
+    for (unsigned long ulUnit = ulFrom; ulUnit < ulTo; ++ulUnit)
+        units.getBuffer()[ulUnit - ulFrom] = unitAt(pData, ulUnit);
+    return strings.add(CKRXWCharString(units), nTag);
+}
+
+}  // namespace
+
+bool krxSplitMultiString(const unsigned char* pData, unsigned long ulNumBytes, CKRXRegistryStringList& strings)
+{
+    strings.clear();
+    try
+    {
+        const unsigned long ulUnits = pData == nullptr ? 0 : ulNumBytes / 2;
+        int nTag = 0;
+        unsigned long ulStart = 0;
+        for (unsigned long ulIndex = 0; ulIndex < ulUnits; ++ulIndex)
+        {
+            if (unitAt(pData, ulIndex) != 0)
+                continue;
+            if (!addText(pData, ulStart, ulIndex, nTag++, strings))
+                return false;
+            if (ulIndex + 1 == ulUnits || unitAt(pData, ulIndex + 1) == 0)
+                return true;
+            ulStart = ulIndex + 1;
+        }
+        // Data that ends without its terminator still holds a last string.
+        if (ulStart < ulUnits)
+            return addText(pData, ulStart, ulUnits, nTag, strings);
+        return true;
+    }
+    KRX_CATCH_ALL(errno)
+    return false;
+}
+
+bool CKRXRegistryValue::getAllValuesOfType(DWORD dwType, CKRXRegistryValentList& matching)
+{
+    matching.clear();
+    try
+    {
+        CKRXRegistryValentList all;
+        if (!getAllValues(all))
+            return false;
+        CKRXRegistryValent entry;
+        for (bool bMore = all.moveFirst(); bMore; bMore = all.moveNext())
+        {
+            if (!all.getCurrent(entry))
+                return false;
+            if (entry.type == dwType && !matching.add(entry, 0))
+                return false;
+        }
+        return true;
+    }
+    KRX_CATCH_ALL(errno)
+    return false;
+}
