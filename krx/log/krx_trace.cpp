@@ -6,6 +6,7 @@
 
 #include "krx_last_error.h"
 #include "krx_log_config.h"
+#include "krx_registry_dword.h"
 
 unsigned long g_ulKrxTracingState = KRX_TRACING_UNREAD;
 unsigned long g_ulKrxMaxLogFileNum = KRX_DEFAULT_MAX_LOG_FILE_NUM;
@@ -15,10 +16,20 @@ unsigned long g_ulKrxLogRotationCount = 0;
 
 namespace
 {
-// One tracing value; false when it cannot be read.
+// One tracing value through the registry value class; any failure (the
+// object cannot be built, the key or the value is missing, the read fails)
+// means the value is absent and ulValue stays as it is.
 bool readTracingValue(const wchar_t* szValueName, unsigned long& ulValue)
 {
-    return krxReadLogDword(szValueName, ulValue);
+    try
+    {
+        CKRXRegistryDword value(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, szValueName, KEY_READ, false, 0);
+        return value.getValue(ulValue, false);
+    }
+    catch (...)
+    {
+        return false;  // its failure was logged by its constructor
+    }
 }
 }  // namespace
 
