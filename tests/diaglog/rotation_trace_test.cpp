@@ -4,6 +4,7 @@
 #include "diaglog_fixture.h"
 #include "krx_exceptions.h"
 #include "krx_flags.h"
+#include "krx_wchar_string.h"
 
 namespace
 {
@@ -52,6 +53,20 @@ TEST_F(DiagLogTest, TracingConfigurationIsReadOnlyWithDynamicLogging)
         EXPECT_EQ(g_ulKrxMaxLogFileNum, c.expectedNum) << c.name;
         EXPECT_EQ(g_ulKrxMaxLogFileSize, c.expectedSize) << c.name;
     }
+}
+
+TEST_F(DiagLogTest, DynamicLoggingThatIsNotADwordCountsAsAbsent)
+{
+    const unsigned char kEightBytes[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, configKey(), 0, KEY_SET_VALUE, &hKey), ERROR_SUCCESS);
+    EXPECT_EQ(::RegSetValueExW(hKey, L"DynamicLogging", 0, REG_BINARY, kEightBytes, sizeof(kEightBytes)),
+              ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+    setDword(L"MaxLogFileNum", 9);
+    EXPECT_FALSE(readTracingConfiguration());
+    EXPECT_EQ(g_ulKrxTracingState, KRX_TRACING_OFF);
+    EXPECT_EQ(g_ulKrxMaxLogFileNum, 1u);
 }
 
 // --- Tracing of a flags operation --------------------------------------------
@@ -119,6 +134,27 @@ TEST_F(TraceTest, ExitBitKeepsOnlyFailedBooleanExits)
         traceLine(L"ENTRY", L"hasFlags", L""),
         traceLine(L"EXIT", L"getIndex", L"<Failed>"),
     });
+}
+
+TEST_F(TraceTest, StringPrefixAndSuffixTestsTraceTheirAnswer)
+{
+    setDword(L"LogDetail", KRX_LEVEL_ENTRY | KRX_LEVEL_EXIT);
+    const CKRXWCharString text(L"patchlog8104.txt");
+    const CKRXWCharString suffix(L".txt");
+    krxSetTracingState(KRX_TRACING_UNREAD);  // building the strings traces nothing anyway
+    EXPECT_TRUE(text.endsWith(suffix));
+    EXPECT_FALSE(text.beginsWith(suffix));
+    const std::vector<std::wstring> written = lines();
+    ASSERT_EQ(written.size(), 4u);
+    const wchar_t* const kExpected[] = {
+        L"<ENTRY> <test_diaglog> <CKRXWCharString::endsWith> <krx_wchar_string(\\.cpp)?, [1-9][0-9]*> ",
+        L"<EXIT> <test_diaglog> <CKRXWCharString::endsWith> <Passed><krx_wchar_string(\\.cpp)?, [1-9][0-9]*> ",
+        L"<ENTRY> <test_diaglog> <CKRXWCharString::beginsWith> <krx_wchar_string(\\.cpp)?, [1-9][0-9]*> ",
+        L"<EXIT> <test_diaglog> <CKRXWCharString::beginsWith> <Failed Logical Result> "
+        L"<krx_wchar_string(\\.cpp)?, [1-9][0-9]*> ",
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::regex_match(afterTime(written[i]), std::wregex(kExpected[i]))) << narrow(written[i]);
 }
 
 TEST_F(TraceTest, NothingIsTracedWhileLoggingIsOff)
