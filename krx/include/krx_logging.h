@@ -61,45 +61,96 @@ std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wc
 class CKRXLogging;
 
 // ---------------------------------------------------------------------------
-// Seam to the diagnostic log. Both classes are stateless; every log object
-// holds one of each. Until the diagnostic log's configuration is read here
-// they answer "not loggable" and nothing is written, unless a test sink is
-// installed (below).
+// The diagnostic log as the log objects see it. Both classes are stateless;
+// every log object holds one of each. The configuration is read from the
+// registry for every decision (krx_log_config.h); the text output and the
+// rotation are described in krx_log_output.h.
 // ---------------------------------------------------------------------------
 
-// Reads the diagnostic log's configuration for each decision.
+// Reads the diagnostic log's configuration for each decision. Every
+// operation here keeps the last-error value and never throws.
 class CKRXLoggingConfiguration
 {
 public:
-    // Decides whether record is to be written. Sets object.detailMask to the
-    // detail mask the decision used (0 when logging is off) and may fill
-    // record.moduleName (and, through a per-module setting, object.outputTypes).
+    // Decides whether record is to be written:
+    // - sets object.detailMask to 0, and false while "Logging" is absent or off;
+    // - a record without a module name gets the running program's file name
+    //   (no folder, no extension); false when that cannot be had;
+    // - a record that arrived with a module name and for which a string value
+    //   of that name exists ("outputTypes,detailMask,unused", decimal) takes
+    //   object.outputTypes and object.detailMask from it and is loggable;
+    // - otherwise detailMask = "LogDetail" (default KRX_DEFAULT_LOG_DETAIL)
+    //   and the level must be in it; EXIT records are further restricted by
+    //   the KRX_DETAIL_EXIT_* bits.
     bool isLoggable(CKRXLogging& object, CKRXLogRecord& record) const;
 
     // Object filter on the reporting class; a null or empty name is allowed.
+    // With "AllowObjects" present only names occurring in it pass; else with
+    // "ExcludeObjects" present names occurring in it are refused.
     bool isObjectAllowed(const wchar_t* szClassName) const;
 
-    // The master switch: true when the diagnostic log is on at all.
+    // The master switch: "Logging" present with a non-zero low byte.
     bool isLoggingEnabled() const;
+
+    // Output-type lookup: reads the configuration value naming the output of
+    // usType (0x01 "TextOutput", 0x02 "XMLOutput", 0x04 "ServerOutput",
+    // 0x08 "HTMLOutput", 0x20 "UnknownOutput") into pszText, cbSize bytes.
+    // 0x10 answers true without reading or writing anything; any other
+    // type, an absent value or one that does not fit gives false, and
+    // pszText is written only on success.
+    bool getOutputTypeValue(unsigned short usType, wchar_t* pszText, unsigned long cbSize) const;
 };
 
-// Hands records to the outputs selected by an output mask.
+// Hands records to the outputs selected by an output mask. The outputs are
+// visited in the order 0x01, 0x02, 0x08, 0x04, 0x20; the answer is that of
+// the last one visited (false when none is). Never throws.
 class CKRXLoggingOutput
 {
 public:
-    // Sends record to every output in outputTypes; true when the last output
-    // visited accepted it. May fill record.outputPath.
+    // Detailed line of a CKRXDetailedLog (and everything derived from it).
+    // May fill record.outputPath.
     bool writeDetailed(unsigned short outputTypes, CKRXLogRecord& record) const;
+
+    // Short line of a CKRXSimpleLog. May fill record.outputPath.
+    bool writeSimple(unsigned short outputTypes, CKRXLogRecord& record) const;
+};
+
+// While one record is being decided on or written, the logging machinery
+// refuses any record raised from inside it (a failing platform or registry
+// call reported through a log object), so it can never recurse. Held by
+// every log() for its whole run. Single-threaded, like the library.
+class CKRXLogReentryGuard
+{
+public:
+    CKRXLogReentryGuard() : m_bOwner(!s_bBusy) { s_bBusy = true; }
+    ~CKRXLogReentryGuard()
+    {
+        if (m_bOwner)
+            s_bBusy = false;
+    }
+    // False when this guard was taken while another was already held: the
+    // record must then be dropped.
+    bool entered() const { return m_bOwner; }
+
+    CKRXLogReentryGuard(const CKRXLogReentryGuard&) = delete;
+    CKRXLogReentryGuard& operator=(const CKRXLogReentryGuard&) = delete;
+
+private:
+    bool m_bOwner;
+    static bool s_bBusy;
 };
 
 // --- Test hook (test code only) --------------------------------------------
 // While a sink is installed the decision says "loggable" for every record,
 // the object filter allows every class, the master switch reads as on, and
-// the detailed writer hands each record to the sink instead of the outputs;
-// the sink's answer is the writer's answer. A sink that throws counts as a
+// both writers hand each record to the sink instead of the outputs; the
+// sink's answer is the writer's answer. A sink that throws counts as a
 // refusal. Returns the previously installed sink; pass nullptr to remove.
+// Without a sink (the normal case) the registry configuration decides.
 typedef bool (*KRXLogSinkForTesting)(unsigned short outputTypes, const CKRXLogRecord& record);
 KRXLogSinkForTesting krxSetLogSinkForTesting(KRXLogSinkForTesting pfnSink);
+// The installed sink, or nullptr.
+KRXLogSinkForTesting krxLogSinkForTesting();
 
 // ---------------------------------------------------------------------------
 // The hierarchy.

@@ -9,15 +9,15 @@
 //       return KRX_TRACE_LOGICAL(bAnswer);     // records and returns bAnswer
 //   }
 //
-// While tracing is off (the default, until the diagnostic log's
-// configuration turns it on) KRX_TRACE costs one test of a global flag and
-// creates nothing. Tracing never throws and keeps the last-error value.
+// The first traced operation of the process reads the tracing configuration
+// ("DynamicLogging" = 1 turns it on, krx_log_config.h); while tracing is off
+// KRX_TRACE costs one test of a global flag and creates nothing. Tracing never throws and keeps the last-error value.
 
 #include <memory>
 
 #include "krx_logging.h"
 
-// Process-wide tracing state.
+// Process-wide tracing state and text-log counters (one thread, no locking).
 enum : unsigned long
 {
     KRX_TRACING_UNREAD = 0,  // configuration not read yet
@@ -26,9 +26,26 @@ enum : unsigned long
 };
 extern unsigned long g_ulKrxTracingState;
 
-// Reads the tracing configuration and sets the tracing state (ON or OFF);
-// true when the configuration could be read. Until the diagnostic log's
-// configuration lands here it sets OFF and returns false.
+// "MaxLogFileNum" and "MaxLogFileSize" (in KB of 1024 bytes) as last read by
+// readTracingConfiguration; until then 1 and 10240. Rotation uses them.
+const unsigned long KRX_DEFAULT_MAX_LOG_FILE_NUM = 1;
+const unsigned long KRX_DEFAULT_MAX_LOG_FILE_SIZE = 10240;
+extern unsigned long g_ulKrxMaxLogFileNum;
+extern unsigned long g_ulKrxMaxLogFileSize;
+// Bytes of detailed lines this process wrote to the text log since its last
+// rotation (byte-order marks not counted), and the rotations it has done.
+// A new process starts both from 0, whatever the size of the existing file.
+extern unsigned long g_ulKrxLogBytesWritten;
+extern unsigned long g_ulKrxLogRotationCount;
+
+// Reads the tracing configuration: sets the state to OFF, reads
+// "DynamicLogging" (each of the three values through a CKRXRegistryDword on
+// HKEY_LOCAL_MACHINE "SOFTWARE\Norvik\Logs", KEY_READ, without its cache;
+// any failed read counts as absent); if it cannot be read returns false and
+// leaves the two maxima alone. Otherwise the state becomes ON when the value is exactly 1,
+// "MaxLogFileNum" and "MaxLogFileSize" each replace their current value
+// when they can be read, and the answer is true. Keeps the last-error value,
+// never throws; a traced operation reached from inside finds tracing off.
 bool readTracingConfiguration();
 
 // Sets the tracing state directly (the diagnostic log, and tests).
@@ -51,8 +68,9 @@ public:
     void setResult(unsigned long ulResultKind, unsigned long ulResultCode);
 };
 
-// Trace factory: an empty handle when the diagnostic log is off; otherwise a
-// new _CKRXLogEntry (which logs its ENTRY record when bLogNow).
+// Trace factory: an empty handle when the diagnostic log is off ("Logging"
+// absent or off) or out of memory; otherwise a new _CKRXLogEntry (which logs
+// its ENTRY record when bLogNow).
 std::unique_ptr<_CKRXLogEntry> krxCreateLogEntry(const wchar_t* szClassName, const wchar_t* szMethodName,
                                                  const wchar_t* szSourceFile, int iLine,
                                                  unsigned short usOutputTypes, bool bLogNow,

@@ -1,16 +1,11 @@
-// The diagnostic log's decision and outputs as the log objects see them.
-// The registry configuration and the text writer are not wired in yet: with
-// no configuration nothing is loggable, which is exactly the behaviour of a
-// machine without one. Tests may install a sink that stands in for both.
+// The test hook of the diagnostic log: a sink that stands in for the
+// registry configuration and the outputs while a test installs it.
 
 #include "krx_logging.h"
 
 namespace
 {
 KRXLogSinkForTesting g_pfnTestSink = nullptr;
-
-// Every level bit: the mask a sink-driven decision reports.
-const unsigned short kusAllLevels = 0x0FFF;
 }  // namespace
 
 KRXLogSinkForTesting krxSetLogSinkForTesting(KRXLogSinkForTesting pfnSink)
@@ -20,35 +15,7 @@ KRXLogSinkForTesting krxSetLogSinkForTesting(KRXLogSinkForTesting pfnSink)
     return pfnPrevious;
 }
 
-bool CKRXLoggingConfiguration::isLoggable(CKRXLogging& object, CKRXLogRecord& /*record*/) const
+KRXLogSinkForTesting krxLogSinkForTesting()
 {
-    object.detailMask = 0;
-    if (g_pfnTestSink == nullptr)
-        return false;
-    object.detailMask = kusAllLevels;
-    return true;
-}
-
-bool CKRXLoggingConfiguration::isObjectAllowed(const wchar_t* /*szClassName*/) const
-{
-    return true;
-}
-
-bool CKRXLoggingConfiguration::isLoggingEnabled() const
-{
-    return g_pfnTestSink != nullptr;
-}
-
-bool CKRXLoggingOutput::writeDetailed(unsigned short outputTypes, CKRXLogRecord& record) const
-{
-    if (g_pfnTestSink == nullptr)
-        return false;
-    try
-    {
-        return g_pfnTestSink(outputTypes, record);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return g_pfnTestSink;
 }

@@ -175,6 +175,11 @@ CKRXDetailedLog::~CKRXDetailedLog()
 bool CKRXDetailedLog::log()
 {
     CKRXLastErrorKeeper keepLastError;
+    // A record raised while another is being decided on or written comes
+    // from the logging machinery itself: dropping it ends the recursion.
+    CKRXLogReentryGuard guard;
+    if (!guard.entered())
+        return false;
     try
     {
         if (!m_configuration.isLoggable(*this, m_record))
