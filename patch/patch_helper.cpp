@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "krx_registry_key.h"
 #include "patch_ids.h"
 #include "patch_probe.h"
 
@@ -76,11 +77,13 @@ bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
 bool CPatchHelper::isPatchRecorded(int patchNumber) {
     CKRXWCharString location;
     if (!patch_probe::getProductItem(patch_probe::riRegistryLocation, location)) return false;
-    CKRXWCharString path = location + L"\\Patch\\" + CKRXWCharString(patchNumber);
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideText(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    try {
+        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, location + L"\\Patch\\" + CKRXWCharString(patchNumber),
+                               KEY_READ);
+        return record.exists();
+    } catch (...) {
+        return false;
+    }
 }
 
 int CPatchHelper::showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer) {

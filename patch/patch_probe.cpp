@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "krx_registry_dword.h"
+#include "krx_registry_string.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,40 +39,27 @@ const PolicyLocation kPolicyLocations[] = {
     {HKEY_LOCAL_MACHINE, L"Software\\Norvik\\KRX Common\\User Defaults\\Vaultrix"},
 };
 
-class ScopedKey {
-public:
-    ScopedKey(HKEY root, const wchar_t* path, REGSAM access) {
-        if (RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) m_key = nullptr;
-    }
-    ~ScopedKey() { if (m_key) RegCloseKey(m_key); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY get() const { return m_key; }
-private:
-    HKEY m_key = nullptr;
-};
-
-// A string value read into a fixed 520-byte buffer (259 characters and a
-// terminator); longer values do not fit and count as unreadable.
-bool readString(HKEY root, const wchar_t* path, const wchar_t* name, REGSAM access, std::wstring& out) {
-    ScopedKey key(root, path, access);
-    if (!key.get()) return false;
-    wchar_t buf[260] = {};
-    DWORD size = sizeof(buf) - sizeof(wchar_t);
-    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+// A string value as the library reads it: a fixed 520-byte buffer, so a value
+// longer than 259 characters counts as unreadable.
+bool readString(HKEY root, const wchar_t* path, const wchar_t* name, REGSAM access, CKRXWCharString& out) {
+    try {
+        CKRXRegistryString value(root, path, name, access);
+        return value.getValue(out, false);
+    } catch (...) {
         return false;
-    out = buf;
-    return true;
+    }
 }
 
 bool readDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& out) {
-    ScopedKey key(root, path, KEY_READ);
-    if (!key.get()) return false;
-    DWORD value = 0, size = sizeof(value);
-    if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    try {
+        CKRXRegistryDword value(root, path, name, KEY_READ);
+        unsigned long ulValue = 0;
+        if (!value.getValue(ulValue, false)) return false;
+        out = ulValue;
+        return true;
+    } catch (...) {
         return false;
-    out = value;
-    return true;
+    }
 }
 
 // Fields 1 to 4 of a version string split at "."; a field that is not a
@@ -106,10 +96,10 @@ bool getProductItem(RegistryItem item, CKRXWCharString& out) {
     const REGSAM otherView = getPlatform() == 2 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     for (const ProductLocation& loc : kLocations) {
         const wchar_t* name = item == riVersion ? loc.versionValue : loc.installPathValue;
-        std::wstring value;
+        CKRXWCharString value;
         if (readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ, value) ||
             readString(HKEY_LOCAL_MACHINE, loc.path, name, KEY_READ | otherView, value)) {
-            out = item == riRegistryLocation ? loc.path : value.c_str();
+            out = item == riRegistryLocation ? CKRXWCharString(loc.path) : value;
             return true;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Facts about the installed product and the operating system that the
-// installer's checks need, read straight from the registry and the platform.
-// This is a stop-gap: each function gives way to the class library's product
-// detection and operating-system classes once those exist.
+// installer's checks need, read through the library's registry value classes
+// and straight from the platform.  This is a stop-gap: each function gives way
+// to the class library's product detection and operating-system classes once
+// those exist.
 #include "krx_wchar_string.h"
 
 namespace patch_probe {
