@@ -18,3 +18,23 @@ void krxReportUnhandledException(unsigned long ulResultCode, const wchar_t* szSo
     CKRXUnhandledExceptionException unhandled(ulResultCode, nullptr, nullptr, szSourceFile, iLine,
                                               KRX_OUTPUT_TEXT, true, false);
 }
+
+namespace {
+
+// The first C++ throw of a process sets up the unwinder, and that resets the
+// thread's last-error value to 0.  Without this, the first library failure of
+// a run would lose the system error its caller wants to read; one throw at
+// start-up, with the value kept around it, moves that cost out of the way.
+struct CKRXUnwinderWarmUp
+{
+    CKRXUnwinderWarmUp()
+    {
+        CKRXLastErrorKeeper keepLastError;
+        try {
+            throw 0;
+        } catch (int) {
+        }
+    }
+} g_krxUnwinderWarmUp;
+
+}  // namespace

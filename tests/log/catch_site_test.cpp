@@ -6,6 +6,7 @@
 #include <string>
 
 #include "krx_catch.h"
+#include "krx_test_support.h"
 #include "log_sink_fixture.h"
 
 namespace
@@ -172,3 +173,21 @@ TEST_F(CatchSiteTest, ConstructorVariantLogsThenThrowsTheInitException)
     }
 }
 }  // namespace
+
+// The very first throw of a process used to reset the last-error value while
+// the unwinder set itself up; a fresh process shows whether the caller of the
+// first failing operation can still read its system error.
+TEST(FirstFailureOfAProcess, KeepsTheLastError)
+{
+    std::wstring cmd = L"\"" + krxtest::binDir() + L"\\first_failure.exe\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), code);
+}
