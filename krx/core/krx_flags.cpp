@@ -5,13 +5,13 @@
 
 CKRXFlags::CKRXFlags(unsigned long ulFlags) : m_ulFlags(ulFlags)
 {
-    KRX_TRACE(L"CKRXFlags", L"CKRXFlags");
+    KRX_TRACE_AT(L"CKRXFlags", L"CKRXFlags", L"krx_flags");
     KRX_TRACE_BOOL(true);
 }
 
 CKRXFlags& CKRXFlags::operator=(const CKRXFlags& other)
 {
-    KRX_TRACE(L"CKRXFlags", L"operator=");
+    KRX_TRACE_AT(L"CKRXFlags", L"operator=", L"krx_flags");
     m_ulFlags = other.m_ulFlags;
     KRX_TRACE_BOOL(true);
     return *this;
@@ -19,19 +19,19 @@ CKRXFlags& CKRXFlags::operator=(const CKRXFlags& other)
 
 bool CKRXFlags::operator!=(const CKRXFlags& other) const
 {
-    KRX_TRACE(L"CKRXFlags", L"operator!=");
+    KRX_TRACE_AT(L"CKRXFlags", L"operator!=", L"krx_flags");
     return KRX_TRACE_LOGICAL(m_ulFlags != other.m_ulFlags);
 }
 
 bool CKRXFlags::hasFlags(unsigned long ulFlags) const
 {
-    KRX_TRACE(L"CKRXFlags", L"hasFlags");
+    KRX_TRACE_AT(L"CKRXFlags", L"hasFlags", L"krx_flags");
     return KRX_TRACE_LOGICAL((m_ulFlags & ulFlags) == ulFlags);
 }
 
 bool CKRXFlags::getIndex(unsigned long ulFlag, unsigned long& ulIndex) const
 {
-    KRX_TRACE(L"CKRXFlags", L"getIndex");
+    KRX_TRACE_AT(L"CKRXFlags", L"getIndex", L"krx_flags");
     if (!hasFlags(ulFlag))
         return KRX_TRACE_BOOL(false);
 

@@ -474,7 +474,7 @@ bool CKRXWCharString::contains(const CKRXWCharString& subString) const
 
 bool CKRXWCharString::beginsWith(const CKRXWCharString& s) const
 {
-    KRX_TRACE(kClassName, L"beginsWith");
+    KRX_TRACE_AT(kClassName, L"beginsWith", L"krx_wchar_string");
     unsigned long ulPos = 0;
     bool bBegins = find(s, 1, pmFromStart, ulPos) && ulPos == 0;
     return KRX_TRACE_LOGICAL(bBegins);
@@ -482,7 +482,7 @@ bool CKRXWCharString::beginsWith(const CKRXWCharString& s) const
 
 bool CKRXWCharString::endsWith(const CKRXWCharString& s) const
 {
-    KRX_TRACE(kClassName, L"endsWith");
+    KRX_TRACE_AT(kClassName, L"endsWith", L"krx_wchar_string");
     unsigned long ulPos = 0;
     // A successful find means s is not longer than this string.
     bool bEnds = find(s, 1, pmFromEnd, ulPos) && ulPos == getLength() - s.getLength();

@@ -201,7 +201,7 @@ TEST(FlagsTracing, EveryOperationWritesEntryAndExitWithItsResult)
             EXPECT_EQ(c.expected[i].level, taken[i].level);
             EXPECT_EQ(c.expected[i].szMethod, taken[i].methodName);
             EXPECT_EQ(L"CKRXFlags", taken[i].className);
-            EXPECT_EQ(L"krx_flags.cpp", taken[i].sourceFile);
+            EXPECT_EQ(L"krx_flags", taken[i].sourceFile);
             EXPECT_EQ(c.expected[i].resultKind, taken[i].resultKind);
             EXPECT_EQ(c.expected[i].resultCode, taken[i].resultCode);
         }

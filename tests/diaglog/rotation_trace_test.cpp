@@ -86,7 +86,7 @@ protected:
     static std::wregex traceLine(const wchar_t* szLevel, const wchar_t* szMethod, const wchar_t* szResult)
     {
         return std::wregex(std::wstring(L"<") + szLevel + L"> <test_diaglog> <CKRXFlags::" + szMethod + L"> " +
-                           szResult + L"<krx_flags(\\.cpp)?, [1-9][0-9]*> ");
+                           szResult + L"<krx_flags, [1-9][0-9]*> ");
     }
     void expectLines(const std::vector<std::wregex>& expected)
     {
