@@ -48,6 +48,9 @@ krx_template_prefix() {
     if [ ! -f "$tpl/system.reg" ]; then
       rm -rf "$tpl"; mkdir -p "$(dirname "$tpl")"
       WINEPREFIX="$tpl" wineboot -i >/dev/null 2>&1
+      # Xvfb runs no window manager, and Wine waits two seconds for one to
+      # withdraw every managed window it closes: let Wine manage its windows.
+      WINEPREFIX="$tpl" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
       WINEPREFIX="$tpl" wineserver -w
     fi
   ) 9>"$KRX_BUILD_DIR/wine.lock"
