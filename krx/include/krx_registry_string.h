@@ -75,6 +75,11 @@ protected:
     // Writes the cache with registry type dwType; a failure is reported as
     // CKRXRegValueSetException for szClassName at szSourceFile / iLine.
     bool writeString(DWORD dwType, const wchar_t* szClassName, const wchar_t* szSourceFile, int iLine);
+    // The bytes writeString stores: the cache's whole buffer (2 bytes per
+    // element), or a lone NUL for the empty string. Throws
+    // CKRXBadArgException (szClassName, "writeRegistry") for a cache too
+    // long for the platform's 32-bit size.
+    ValueBytes cacheBytes(const wchar_t* szClassName, const wchar_t* szSourceFile, int iLine) const;
     // The entries of type dwType as name / text pairs; with bExpand each
     // text is expanded as by expandText (an entry that cannot be expanded
     // fails the call).

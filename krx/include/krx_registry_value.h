@@ -32,6 +32,7 @@
 //   for the 32-bit registry view.
 // - Failures never leave an operation: they are logged once and give false.
 
+#include "krx_catch.h"
 #include "krx_registry_key.h"
 
 class CKRXRegistryValue : public CKRXRegistryKey
@@ -68,13 +69,120 @@ protected:
     // default value). For messages use valueName.getWideBuffer().
     const wchar_t* valueNameText() const;
 
+    // The bytes one write stores. They belong to the caller and must stay
+    // alive until the write returns.
+    struct ValueBytes
+    {
+        const void* pData;
+        DWORD cbData;
+    };
+
+    // The frame of every kind's writeRegistry: opens the key for this one
+    // call (closed again on every path; a key that cannot be opened gives
+    // false), then asks makeBytes() - a callable returning ValueBytes - for
+    // the data, only once the key is open, and stores them with registry
+    // type dwType. Success sets `cached`. A refused write logs
+    // CKRXRegValueSetException for szClassName, method "writeRegistry", at
+    // szSourceFile / iLine (the kind's own source, KRX_HERE), with the
+    // platform's code. makeBytes may throw a log object of the library
+    // (logged, nothing written). False on every failure; the cache is not
+    // touched here.
+    template <class MakeBytes>
+    bool writeValueData(DWORD dwType, MakeBytes makeBytes, const wchar_t* szClassName,
+                        const wchar_t* szSourceFile, int iLine);
+    // The same for data that is at hand before the key is opened.
+    bool writeValueData(DWORD dwType, const void* pData, DWORD cbData, const wchar_t* szClassName,
+                        const wchar_t* szSourceFile, int iLine);
+
+    // What every kind's readRegistry answers when the value is missing:
+    // false without createIfMissing (nothing logged, cache untouched);
+    // otherwise putEmptyDefault() puts the kind's empty default into the
+    // cache and the result is that of writeRegistry().
+    template <class PutEmptyDefault>
+    bool answerMissingValue(PutEmptyDefault putEmptyDefault);
+
+    // The frame of every kind's getAll...Values: the key's entries of
+    // registry type dwType (getAllValuesOfType), each turned into a Pair -
+    // its name copied (a failed copy throws CKRXMemAllocException ("name",
+    // szClassName, "operator=")), its data converted by
+    // convertData(const CKRXBuffer<unsigned char>& data, value) - and added
+    // with tags 0, 1, 2 ... in enumeration order. convertData returns false
+    // or throws a log object when an entry cannot be converted. False when
+    // the key has no named values, cannot be read, or an entry cannot be
+    // converted or added; values is replaced only on success.
+    template <class Node, class Pair, class ConvertData>
+    bool collectValuesOfType(DWORD dwType, CKRXDblList<Node, Pair>& values, const wchar_t* szClassName,
+                             ConvertData convertData);
+
     CKRXWCharString valueName;
     bool cached;
 
 private:
     // False when the constructor could not copy the value name.
     bool m_bNameUsable;
+
+    // Stores bytes with dwType into the open key and sets `cached`; throws
+    // CKRXRegValueSetException (szClassName, "writeRegistry") when the
+    // platform refuses.
+    void storeValueData(DWORD dwType, const ValueBytes& bytes, const wchar_t* szClassName,
+                        const wchar_t* szSourceFile, int iLine);
 };
+
+template <class MakeBytes>
+bool CKRXRegistryValue::writeValueData(DWORD dwType, MakeBytes makeBytes, const wchar_t* szClassName,
+                                       const wchar_t* szSourceFile, int iLine)
+{
+    try
+    {
+        CKRXRegistryKeyCloser closer(*this);
+        if (!ensureOpen())
+            return false;
+        storeValueData(dwType, makeBytes(), szClassName, szSourceFile, iLine);
+        return true;
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
+
+template <class PutEmptyDefault>
+bool CKRXRegistryValue::answerMissingValue(PutEmptyDefault putEmptyDefault)
+{
+    if (!createIfMissing)
+        return false;
+    putEmptyDefault();
+    return writeRegistry();
+}
+
+template <class Node, class Pair, class ConvertData>
+bool CKRXRegistryValue::collectValuesOfType(DWORD dwType, CKRXDblList<Node, Pair>& values,
+                                            const wchar_t* szClassName, ConvertData convertData)
+{
+    try
+    {
+        CKRXRegistryValentList entries;
+        if (!getAllValuesOfType(dwType, entries))
+            return false;
+        // Built aside: a failure part way must not leave a half-filled list.
+        CKRXDblList<Node, Pair> result;
+        CKRXRegistryValent entry;
+        int nTag = 0;
+        for (bool bMore = entries.moveFirst(); bMore; bMore = entries.moveNext())
+        {
+            if (!entries.getCurrent(entry))
+                return false;
+            Pair pair;
+            krxCopyOrThrow(pair.name, entry.name, L"name", szClassName);
+            if (!convertData(entry.data, pair.value))
+                return false;
+            if (!result.add(pair, nTag++))
+                return false;
+        }
+        values = result;
+        return values.getCount() == result.getCount();
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
 
 // Splits REG_MULTI_SZ bytes into strings (tags 0, 1, 2 ...). Reads
 // ulNumBytes bytes as UTF-16 units (an odd last byte is ignored) and never

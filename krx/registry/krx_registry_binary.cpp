@@ -50,12 +50,7 @@ bool CKRXRegistryBinary::readRegistry()
         DWORD cbData = cbSize;
         LONG lResult = queryValue(data.getBuffer(), cbData, nullptr);
         if (lResult == ERROR_FILE_NOT_FOUND)
-        {
-            if (!createIfMissing)
-                return false;
-            m_RegBinaryCache.release();
-            return writeRegistry();
-        }
+            return answerMissingValue([this] { m_RegBinaryCache.release(); });
         // Without a buffer the platform answers success with the size only:
         // data that grew since the size query is not read.
         if (lResult != ERROR_SUCCESS || cbData > cbSize)
@@ -72,46 +67,15 @@ bool CKRXRegistryBinary::readRegistry()
 
 bool CKRXRegistryBinary::writeRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        LONG lResult = setValueData(REG_BINARY, m_RegBinaryCache.getBuffer(), m_RegBinaryCache.getNumElems());
-        if (lResult != ERROR_SUCCESS)
-            throw CKRXRegValueSetException(path.getWideBuffer(), valueName.getWideBuffer(),
-                                           static_cast<unsigned long>(lResult), L"CKRXRegistryBinary",
-                                           L"writeRegistry", KRX_HERE);
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return writeValueData(REG_BINARY, m_RegBinaryCache.getBuffer(), m_RegBinaryCache.getNumElems(),
+                          L"CKRXRegistryBinary", KRX_HERE);
 }
 
 bool CKRXRegistryBinary::getAllBinaryValues(CKRXRegistryBinaryValueList& values)
 {
-    try
-    {
-        CKRXRegistryValentList entries;
-        if (!getAllValuesOfType(REG_BINARY, entries))
-            return false;
-        CKRXRegistryBinaryValueList result;
-        CKRXRegistryValent entry;
-        int nTag = 0;
-        for (bool bMore = entries.moveFirst(); bMore; bMore = entries.moveNext())
-        {
-            if (!entries.getCurrent(entry))
-                return false;
-            CKRXRegistryBinaryValue pair;
-            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryBinary");
-            krxCopyOrThrow(pair.value, entry.data, L"value", L"CKRXRegistryBinary");
-            if (!result.add(pair, nTag++))
-                return false;
-        }
-        values = result;
-        return values.getCount() == result.getCount();
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return collectValuesOfType(REG_BINARY, values, L"CKRXRegistryBinary",
+                               [](const CKRXBuffer<unsigned char>& data, CKRXBuffer<unsigned char>& bytes) {
+                                   krxCopyOrThrow(bytes, data, L"value", L"CKRXRegistryBinary");
+                                   return true;
+                               });
 }

@@ -45,12 +45,7 @@ bool CKRXRegistryDword::readRegistry()
         DWORD cbData = sizeof(dwData);
         LONG lResult = queryValue(&dwData, cbData, nullptr);
         if (lResult == ERROR_FILE_NOT_FOUND)
-        {
-            if (!createIfMissing)
-                return false;
-            m_dwRegDwordCache = 0;
-            return writeRegistry();
-        }
+            return answerMissingValue([this] { m_dwRegDwordCache = 0; });
         if (lResult != ERROR_SUCCESS)
             return false;
         m_dwRegDwordCache = dwData;
@@ -63,53 +58,21 @@ bool CKRXRegistryDword::readRegistry()
 
 bool CKRXRegistryDword::writeRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        DWORD dwData = m_dwRegDwordCache;
-        LONG lResult = setValueData(REG_DWORD, &dwData, sizeof(dwData));
-        if (lResult != ERROR_SUCCESS)
-            throw CKRXRegValueSetException(path.getWideBuffer(), valueName.getWideBuffer(),
-                                           static_cast<unsigned long>(lResult), L"CKRXRegistryDword",
-                                           L"writeRegistry", KRX_HERE);
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    DWORD dwData = m_dwRegDwordCache;
+    return writeValueData(REG_DWORD, &dwData, sizeof(dwData), L"CKRXRegistryDword", KRX_HERE);
 }
 
 bool CKRXRegistryDword::getAllDwordValues(CKRXRegistryDwordValueList& values)
 {
-    try
-    {
-        CKRXRegistryValentList entries;
-        if (!getAllValuesOfType(REG_DWORD, entries))
-            return false;
-        CKRXRegistryDwordValueList result;
-        CKRXRegistryValent entry;
-        int nTag = 0;
-        for (bool bMore = entries.moveFirst(); bMore; bMore = entries.moveNext())
-        {
-            if (!entries.getCurrent(entry))
-                return false;
-            CKRXRegistryDwordValue pair;
-            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryDword");
-            // Fewer than 4 bytes is not a number; it is reported as 0.
-            if (entry.data.getNumElems() >= sizeof(DWORD))
-            {
-                DWORD dwData = 0;
-                std::memcpy(&dwData, entry.data.getBuffer(), sizeof(dwData));
-                pair.value = dwData;
-            }
-            if (!result.add(pair, nTag++))
-                return false;
-        }
-        values = result;
-        return values.getCount() == result.getCount();
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return collectValuesOfType(REG_DWORD, values, L"CKRXRegistryDword",
+                               [](const CKRXBuffer<unsigned char>& data, unsigned long& ulValue) {
+                                   // Fewer than 4 bytes is not a number; it is reported as 0.
+                                   if (data.getNumElems() >= sizeof(DWORD))
+                                   {
+                                       DWORD dwData = 0;
+                                       std::memcpy(&dwData, data.getBuffer(), sizeof(dwData));
+                                       ulValue = dwData;
+                                   }
+                                   return true;
+                               });
 }

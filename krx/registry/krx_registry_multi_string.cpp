@@ -88,12 +88,7 @@ bool CKRXRegistryMultiString::readRegistry()
         DWORD cbData = data.getNumElems();
         LONG lResult = queryValue(data.getBuffer(), cbData, nullptr);
         if (lResult == ERROR_FILE_NOT_FOUND)
-        {
-            if (!createIfMissing)
-                return false;
-            m_RegMultiStringCache.clear();
-            return writeRegistry();
-        }
+            return answerMissingValue([this] { m_RegMultiStringCache.clear(); });
         // Without a buffer the platform answers success with the size only:
         // data that grew since the size query is not read.
         if (lResult != ERROR_SUCCESS || cbData > data.getNumElems())
@@ -107,50 +102,23 @@ bool CKRXRegistryMultiString::readRegistry()
 
 bool CKRXRegistryMultiString::writeRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        CKRXBuffer<unsigned short> units;
-        if (!buildMultiString(m_RegMultiStringCache, units))
-            throw CKRXMemAllocException(L"pMultiString", L"CKRXRegistryMultiString", L"writeRegistry", KRX_HERE);
-        LONG lResult = setValueData(REG_MULTI_SZ, units.getBuffer(), units.getNumElems() * sizeof(unsigned short));
-        if (lResult != ERROR_SUCCESS)
-            throw CKRXRegValueSetException(path.getWideBuffer(), valueName.getWideBuffer(),
-                                           static_cast<unsigned long>(lResult), L"CKRXRegistryMultiString",
-                                           L"writeRegistry", KRX_HERE);
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    // Built once the key is open; kept here so the bytes outlive the write.
+    CKRXBuffer<unsigned short> units;
+    return writeValueData(
+        REG_MULTI_SZ,
+        [this, &units] {
+            if (!buildMultiString(m_RegMultiStringCache, units))
+                throw CKRXMemAllocException(L"pMultiString", L"CKRXRegistryMultiString", L"writeRegistry",
+                                            KRX_HERE);
+            return ValueBytes{units.getBuffer(), units.getNumElems() * static_cast<DWORD>(sizeof(unsigned short))};
+        },
+        L"CKRXRegistryMultiString", KRX_HERE);
 }
 
 bool CKRXRegistryMultiString::getAllMultiStringValues(CKRXRegistryMultiStringValueList& values)
 {
-    try
-    {
-        CKRXRegistryValentList entries;
-        if (!getAllValuesOfType(REG_MULTI_SZ, entries))
-            return false;
-        CKRXRegistryMultiStringValueList result;
-        CKRXRegistryValent entry;
-        int nTag = 0;
-        for (bool bMore = entries.moveFirst(); bMore; bMore = entries.moveNext())
-        {
-            if (!entries.getCurrent(entry))
-                return false;
-            CKRXRegistryMultiStringValue pair;
-            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryMultiString");
-            if (!krxSplitMultiString(entry.data.getBuffer(), entry.data.getNumElems(), pair.value))
-                return false;
-            if (!result.add(pair, nTag++))
-                return false;
-        }
-        values = result;
-        return values.getCount() == result.getCount();
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return collectValuesOfType(REG_MULTI_SZ, values, L"CKRXRegistryMultiString",
+                               [](const CKRXBuffer<unsigned char>& data, CKRXRegistryStringList& strings) {
+                                   return krxSplitMultiString(data.getBuffer(), data.getNumElems(), strings);
+                               });
 }

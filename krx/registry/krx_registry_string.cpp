@@ -73,12 +73,7 @@ bool CKRXRegistryString::readRegistry()
         DWORD cbData = KRX_REG_STRING_READ_BYTES;
         LONG lResult = queryValue(units.getBuffer(), cbData, nullptr);
         if (lResult == ERROR_FILE_NOT_FOUND)
-        {
-            if (!createIfMissing)
-                return false;
-            m_szRegStringCache = static_cast<const wchar_t*>(nullptr);
-            return writeRegistry();
-        }
+            return answerMissingValue([this] { m_szRegStringCache = static_cast<const wchar_t*>(nullptr); });
         if (lResult != ERROR_SUCCESS)
             return false;
         CKRXWCharString text(units);
@@ -97,33 +92,21 @@ bool CKRXRegistryString::writeRegistry()
 bool CKRXRegistryString::writeString(DWORD dwType, const wchar_t* szClassName, const wchar_t* szSourceFile,
                                      int iLine)
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        static const wchar_t kEmptyText[] = L"";
-        const void* pData = kEmptyText;
-        DWORD cbData = sizeof(kEmptyText);
-        if (m_szRegStringCache.isValid())
-        {
-            unsigned long long ullBytes = 2ULL * m_szRegStringCache.getNumElems();
-            if (ullBytes > 0xFFFFFFFFULL)
-                throw CKRXBadArgException(L"m_szRegStringCache", L"value is too long for the registry",
-                                          szClassName, L"writeRegistry", szSourceFile, iLine);
-            pData = m_szRegStringCache.getBuffer();
-            cbData = static_cast<DWORD>(ullBytes);
-        }
-        LONG lResult = setValueData(dwType, pData, cbData);
-        if (lResult != ERROR_SUCCESS)
-            throw CKRXRegValueSetException(path.getWideBuffer(), valueName.getWideBuffer(),
-                                           static_cast<unsigned long>(lResult), szClassName, L"writeRegistry",
-                                           szSourceFile, iLine);
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return writeValueData(
+        dwType, [&] { return cacheBytes(szClassName, szSourceFile, iLine); }, szClassName, szSourceFile, iLine);
+}
+
+CKRXRegistryValue::ValueBytes CKRXRegistryString::cacheBytes(const wchar_t* szClassName,
+                                                             const wchar_t* szSourceFile, int iLine) const
+{
+    static const wchar_t kEmptyText[] = L"";
+    if (!m_szRegStringCache.isValid())
+        return ValueBytes{kEmptyText, sizeof(kEmptyText)};
+    unsigned long long ullBytes = 2ULL * m_szRegStringCache.getNumElems();
+    if (ullBytes > 0xFFFFFFFFULL)
+        throw CKRXBadArgException(L"m_szRegStringCache", L"value is too long for the registry", szClassName,
+                                  L"writeRegistry", szSourceFile, iLine);
+    return ValueBytes{m_szRegStringCache.getBuffer(), static_cast<DWORD>(ullBytes)};
 }
 
 bool CKRXRegistryString::expandText(const CKRXWCharString& raw, CKRXWCharString& expanded)
@@ -151,31 +134,11 @@ bool CKRXRegistryString::expandText(const CKRXWCharString& raw, CKRXWCharString&
 
 bool CKRXRegistryString::getAllTextValues(DWORD dwType, bool bExpand, CKRXRegistryStringValueList& values)
 {
-    try
-    {
-        CKRXRegistryValentList entries;
-        if (!getAllValuesOfType(dwType, entries))
-            return false;
-        CKRXRegistryStringValueList result;
-        CKRXRegistryValent entry;
-        int nTag = 0;
-        for (bool bMore = entries.moveFirst(); bMore; bMore = entries.moveNext())
-        {
-            if (!entries.getCurrent(entry))
-                return false;
-            CKRXRegistryStringValue pair;
-            krxCopyOrThrow(pair.name, entry.name, L"name", L"CKRXRegistryString");
-            pair.value = textOf(entry.data);
-            if (bExpand && !expandText(textOf(entry.data), pair.value))
-                return false;
-            if (!result.add(pair, nTag++))
-                return false;
-        }
-        values = result;
-        return values.getCount() == result.getCount();
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return collectValuesOfType(dwType, values, L"CKRXRegistryString",
+                               [bExpand](const CKRXBuffer<unsigned char>& data, CKRXWCharString& text) {
+                                   text = textOf(data);
+                                   return !bExpand || expandText(textOf(data), text);
+                               });
 }
 
 bool CKRXRegistryString::getAllStringValues(CKRXRegistryStringValueList& values)

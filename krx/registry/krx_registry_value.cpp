@@ -1,5 +1,6 @@
 // CKRXRegistryValue: the part every value kind shares - the value name, the
-// `cached` flag, the two platform calls, and the multi-string splitter.
+// `cached` flag, the two platform calls, the write frame, and the
+// multi-string splitter.
 
 #include "krx_registry_value.h"
 
@@ -41,6 +42,24 @@ LONG CKRXRegistryValue::setValueData(DWORD type, const void* pData, DWORD cbData
     if (!m_bNameUsable)
         return ERROR_INVALID_PARAMETER;
     return ::RegSetValueExW(handle, valueNameText(), 0, type, static_cast<const BYTE*>(pData), cbData);
+}
+
+void CKRXRegistryValue::storeValueData(DWORD dwType, const ValueBytes& bytes, const wchar_t* szClassName,
+                                       const wchar_t* szSourceFile, int iLine)
+{
+    LONG lResult = setValueData(dwType, bytes.pData, bytes.cbData);
+    if (lResult != ERROR_SUCCESS)
+        throw CKRXRegValueSetException(path.getWideBuffer(), valueName.getWideBuffer(),
+                                       static_cast<unsigned long>(lResult), szClassName, L"writeRegistry",
+                                       szSourceFile, iLine);
+    cached = true;
+}
+
+bool CKRXRegistryValue::writeValueData(DWORD dwType, const void* pData, DWORD cbData, const wchar_t* szClassName,
+                                       const wchar_t* szSourceFile, int iLine)
+{
+    const ValueBytes bytes = {pData, cbData};
+    return writeValueData(dwType, [&bytes] { return bytes; }, szClassName, szSourceFile, iLine);
 }
 
 namespace
