@@ -3,7 +3,9 @@
 // the seam to the diagnostic log that decides about and writes their records.
 //
 //   CKRXLogging          abstract root: flags and output mask
-//   CKRXDetailedLog      + one CKRXLogRecord; log(); usable alone to log a line
+//   CKRXRecordLog        + one CKRXLogRecord and the frame every log() runs
+//   CKRXDetailedLog      detailed line with its site; usable alone to log a line
+//                        (CKRXSimpleLog, krx_simple_log.h, is the other one)
 //   CKRXLogException1    root of every exception (krx_exceptions.h)
 //   CKRXLogWarning       root of every warning   (krx_exceptions.h)
 //
@@ -181,6 +183,47 @@ protected:
     CKRXLoggingConfiguration m_configuration; // stateless configuration reader
 };
 
+// A log object that owns one record. Holds what the detailed and the simple
+// object do alike: copying and releasing the record without touching the
+// last-error value, and the frame of log(). Each concrete class names its
+// writer (and whether the object filter applies) in its own log(), and
+// calls that log() from its own destructor when logOnDestroy is set: from
+// here a virtual call would no longer reach it.
+class CKRXRecordLog : public CKRXLogging
+{
+public:
+    const CKRXLogRecord& getRecord() const { return m_record; }
+
+protected:
+    CKRXRecordLog(unsigned short usOutputTypes, bool bLogOnDestroy)
+        : CKRXLogging(usOutputTypes, bLogOnDestroy) {}
+    // Deep copy of the record and copy of every flag (logged included).
+    // Never logs; keeps the last-error value.
+    CKRXRecordLog(const CKRXRecordLog& other);
+    CKRXRecordLog& operator=(const CKRXRecordLog& other);
+    // Frees the record's strings; keeps the last-error value.
+    ~CKRXRecordLog() override;
+
+    // A writer of CKRXLoggingOutput: puts the record on the outputs selected
+    // by outputTypes and answers whether one accepted it.
+    typedef bool (CKRXLoggingOutput::*RecordWriter)(unsigned short outputTypes,
+                                                     CKRXLogRecord& record) const;
+    // Whether the object filter (on the record's className) is consulted
+    // between the decision and the writer.
+    enum class ObjectFilter { ByClassName, None };
+
+    // The body of every log(): drops the record at once while another one is
+    // being decided on or written (CKRXLogReentryGuard); otherwise asks the
+    // decision (which sets detailMask and may fill moduleName), then the
+    // object filter if asked for, then pfnWrite with outputTypes. Sets logged
+    // and answers true only when an output accepted the record; a refusal or
+    // anything thrown inside gives false and leaves logged as it was. Keeps
+    // the last-error value; never throws.
+    bool logRecord(RecordWriter pfnWrite, ObjectFilter filter);
+
+    CKRXLogRecord m_record;
+};
+
 // Where a record is reported from. Every pointer may be null; empty strings
 // are stored as null.
 struct CKRXLogSite
@@ -191,7 +234,7 @@ struct CKRXLogSite
     int line;
 };
 
-class CKRXDetailedLog : public CKRXLogging
+class CKRXDetailedLog : public CKRXRecordLog
 {
 public:
     // A log line without throwing anything: the record gets level, szMessage
@@ -205,8 +248,8 @@ public:
                     bool bLogOnDestroy = false);
 
     // Deep copy of the record and copy of every flag (logged included). Never logs.
-    CKRXDetailedLog(const CKRXDetailedLog& other);
-    CKRXDetailedLog& operator=(const CKRXDetailedLog& other);
+    CKRXDetailedLog(const CKRXDetailedLog& other) = default;
+    CKRXDetailedLog& operator=(const CKRXDetailedLog& other) = default;
 
     // If logOnDestroy is set, does what log() does (whether or not the record
     // was written before); then frees the record.
@@ -217,8 +260,6 @@ public:
     // logged says; sets logged when an output accepted it. Returns whether
     // one did; false when the decision says no. Keeps the last-error value.
     bool log() override;
-
-    const CKRXLogRecord& getRecord() const { return m_record; }
 
 protected:
     // For the concrete classes: level, message format and its arguments,
@@ -231,8 +272,6 @@ protected:
                     const CKRXLogSite& site,
                     unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy);
 
-    CKRXLogRecord m_record;
-
 private:
     void initialize(unsigned long ulLevel, const wchar_t* szFormat,
                     std::initializer_list<CKRXFormatArg> args,
@@ -240,42 +279,43 @@ private:
                     const CKRXLogSite& site, bool bLogNow);
 };
 
-// Root of every exception: level EXCEPTION_BAD.
-class CKRXLogException1 : public CKRXDetailedLog
+// A detailed log object whose level is fixed by its class: the constructors
+// the two roots below share. Result kind of the direct form: RESULT_ERROR_CODE.
+template <unsigned long ulFixedLevel>
+class CKRXFixedLevelLog : public CKRXDetailedLog
 {
 public:
-    // Thrown directly where no concrete class fits: szMessage as it is,
-    // ulResultCode of kind RESULT_ERROR_CODE.
-    CKRXLogException1(const wchar_t* szMessage, unsigned long ulResultCode,
+    // Thrown or logged directly where no concrete class fits: szMessage as
+    // it is, ulResultCode of kind RESULT_ERROR_CODE.
+    CKRXFixedLevelLog(const wchar_t* szMessage, unsigned long ulResultCode,
                       const wchar_t* szClassName, const wchar_t* szMethodName,
                       const wchar_t* szSourceFile, int iLine,
                       unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true,
-                      bool bLogOnDestroy = false);
+                      bool bLogOnDestroy = false)
+        : CKRXDetailedLog(ulFixedLevel, szMessage, ulResultCode, RESULT_ERROR_CODE,
+                          szClassName, szMethodName, szSourceFile, iLine,
+                          usOutputTypes, bLogNow, bLogOnDestroy) {}
 
 protected:
-    CKRXLogException1(const wchar_t* szFormat, std::initializer_list<CKRXFormatArg> args,
+    // For the concrete classes: as the matching CKRXDetailedLog constructor.
+    CKRXFixedLevelLog(const wchar_t* szFormat, std::initializer_list<CKRXFormatArg> args,
                       unsigned long ulResultCode, unsigned long ulResultKind,
                       const CKRXLogSite& site,
                       unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-        : CKRXDetailedLog(KRX_LEVEL_EXCEPTION_BAD, szFormat, args, ulResultCode, ulResultKind,
+        : CKRXDetailedLog(ulFixedLevel, szFormat, args, ulResultCode, ulResultKind,
                           site, usOutputTypes, bLogNow, bLogOnDestroy) {}
 };
 
-// Root of every warning: level WARNING.
-class CKRXLogWarning : public CKRXDetailedLog
+// Root of every exception: level EXCEPTION_BAD.
+class CKRXLogException1 : public CKRXFixedLevelLog<KRX_LEVEL_EXCEPTION_BAD>
 {
 public:
-    CKRXLogWarning(const wchar_t* szMessage, unsigned long ulResultCode,
-                   const wchar_t* szClassName, const wchar_t* szMethodName,
-                   const wchar_t* szSourceFile, int iLine,
-                   unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true,
-                   bool bLogOnDestroy = false);
+    using CKRXFixedLevelLog::CKRXFixedLevelLog;
+};
 
-protected:
-    CKRXLogWarning(const wchar_t* szFormat, std::initializer_list<CKRXFormatArg> args,
-                   unsigned long ulResultCode, unsigned long ulResultKind,
-                   const CKRXLogSite& site,
-                   unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-        : CKRXDetailedLog(KRX_LEVEL_WARNING, szFormat, args, ulResultCode, ulResultKind,
-                          site, usOutputTypes, bLogNow, bLogOnDestroy) {}
+// Root of every warning: level WARNING.
+class CKRXLogWarning : public CKRXFixedLevelLog<KRX_LEVEL_WARNING>
+{
+public:
+    using CKRXFixedLevelLog::CKRXFixedLevelLog;
 };

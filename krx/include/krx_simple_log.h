@@ -13,7 +13,10 @@
 
 #include "krx_logging.h"
 
-class CKRXSimpleLog : public CKRXLogging
+// getRecord() (from CKRXRecordLog): only level, message, moduleName,
+// outputPath, resultKind and resultCode are ever set; the site fields stay
+// null and 0.
+class CKRXSimpleLog : public CKRXRecordLog
 {
 public:
     // The record gets ulLevel, szMessage as it is (not formatted; null or
@@ -25,8 +28,8 @@ public:
                   bool bLogOnDestroy = false);
 
     // Copies every flag and the record; never logs.
-    CKRXSimpleLog(const CKRXSimpleLog& other);
-    CKRXSimpleLog& operator=(const CKRXSimpleLog& other);
+    CKRXSimpleLog(const CKRXSimpleLog& other) = default;
+    CKRXSimpleLog& operator=(const CKRXSimpleLog& other) = default;
 
     // Writes the record once more when logOnDestroy is set.
     ~CKRXSimpleLog() override;
@@ -35,11 +38,4 @@ public:
     // outputTypes) whatever logged says; sets logged and returns true when
     // an output accepted it.
     bool log() override;
-
-    // Only level, message, moduleName, outputPath, resultKind and
-    // resultCode are ever set; the site fields stay null and 0.
-    const CKRXLogRecord& getRecord() const { return m_record; }
-
-private:
-    CKRXLogRecord m_record;
 };

@@ -1,5 +1,5 @@
-// Message formatting and the detailed log object every exception and
-// warning is built on.
+// Message formatting, the record-owning log object's shared frame, and the
+// detailed log object every exception and warning is built on.
 
 #include "krx_logging.h"
 
@@ -96,6 +96,58 @@ std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wc
     return writer.finish();
 }
 
+// --- CKRXRecordLog -----------------------------------------------------------
+
+CKRXRecordLog::CKRXRecordLog(const CKRXRecordLog& other)
+    : CKRXLogging(other)
+{
+    CKRXLastErrorKeeper keepLastError;
+    m_record = other.m_record;
+}
+
+CKRXRecordLog& CKRXRecordLog::operator=(const CKRXRecordLog& other)
+{
+    CKRXLastErrorKeeper keepLastError;
+    CKRXLogging::operator=(other);
+    m_record = other.m_record;
+    return *this;
+}
+
+CKRXRecordLog::~CKRXRecordLog()
+{
+    // Freed here, under the keeper, rather than by the record's own
+    // destructor, which would run after the keeper has put the value back.
+    CKRXLastErrorKeeper keepLastError;
+    m_record.clearStrings();
+}
+
+bool CKRXRecordLog::logRecord(RecordWriter pfnWrite, ObjectFilter filter)
+{
+    CKRXLastErrorKeeper keepLastError;
+    // A record raised while another is being decided on or written comes
+    // from the logging machinery itself: dropping it ends the recursion.
+    CKRXLogReentryGuard guard;
+    if (!guard.entered())
+        return false;
+    try
+    {
+        if (!m_configuration.isLoggable(*this, m_record))
+            return false;
+        if (filter == ObjectFilter::ByClassName && !m_configuration.isObjectAllowed(m_record.className.get()))
+            return false;
+        if (!(m_output.*pfnWrite)(outputTypes, m_record))
+            return false;
+    }
+    catch (...)
+    {
+        // A failure of the logging machinery must not escape from a
+        // constructor or destructor; the record simply stays unwritten.
+        return false;
+    }
+    logged = true;
+    return true;
+}
+
 // --- CKRXDetailedLog ---------------------------------------------------------
 
 CKRXDetailedLog::CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szMessage,
@@ -103,7 +155,7 @@ CKRXDetailedLog::CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szMessage
                                  const wchar_t* szClassName, const wchar_t* szMethodName,
                                  const wchar_t* szSourceFile, int iLine,
                                  unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-    : CKRXLogging(usOutputTypes, bLogOnDestroy)
+    : CKRXRecordLog(usOutputTypes, bLogOnDestroy)
 {
     initialize(ulLevel, szMessage, {}, ulResultCode, ulResultKind,
                CKRXLogSite{szClassName, szMethodName, szSourceFile, iLine}, bLogNow);
@@ -114,7 +166,7 @@ CKRXDetailedLog::CKRXDetailedLog(unsigned long ulLevel, const wchar_t* szFormat,
                                  unsigned long ulResultCode, unsigned long ulResultKind,
                                  const CKRXLogSite& site,
                                  unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-    : CKRXLogging(usOutputTypes, bLogOnDestroy)
+    : CKRXRecordLog(usOutputTypes, bLogOnDestroy)
 {
     initialize(ulLevel, szFormat, args, ulResultCode, ulResultKind, site, bLogNow);
 }
@@ -149,74 +201,14 @@ void CKRXDetailedLog::initialize(unsigned long ulLevel, const wchar_t* szFormat,
         log();
 }
 
-CKRXDetailedLog::CKRXDetailedLog(const CKRXDetailedLog& other)
-    : CKRXLogging(other)
-{
-    CKRXLastErrorKeeper keepLastError;
-    m_record = other.m_record;
-}
-
-CKRXDetailedLog& CKRXDetailedLog::operator=(const CKRXDetailedLog& other)
-{
-    CKRXLastErrorKeeper keepLastError;
-    CKRXLogging::operator=(other);
-    m_record = other.m_record;
-    return *this;
-}
-
 CKRXDetailedLog::~CKRXDetailedLog()
 {
-    CKRXLastErrorKeeper keepLastError;
+    // Qualified: a class derived from this one is already gone by now.
     if (logOnDestroy)
         CKRXDetailedLog::log();
-    m_record.clearStrings();
 }
 
 bool CKRXDetailedLog::log()
 {
-    CKRXLastErrorKeeper keepLastError;
-    // A record raised while another is being decided on or written comes
-    // from the logging machinery itself: dropping it ends the recursion.
-    CKRXLogReentryGuard guard;
-    if (!guard.entered())
-        return false;
-    try
-    {
-        if (!m_configuration.isLoggable(*this, m_record))
-            return false;
-        if (!m_configuration.isObjectAllowed(m_record.className.get()))
-            return false;
-        if (!m_output.writeDetailed(outputTypes, m_record))
-            return false;
-    }
-    catch (...)
-    {
-        // A failure of the logging machinery must not escape from a
-        // constructor or destructor; the record simply stays unwritten.
-        return false;
-    }
-    logged = true;
-    return true;
-}
-
-// --- The two roots -----------------------------------------------------------
-
-CKRXLogException1::CKRXLogException1(const wchar_t* szMessage, unsigned long ulResultCode,
-                                     const wchar_t* szClassName, const wchar_t* szMethodName,
-                                     const wchar_t* szSourceFile, int iLine,
-                                     unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-    : CKRXDetailedLog(KRX_LEVEL_EXCEPTION_BAD, szMessage, ulResultCode, RESULT_ERROR_CODE,
-                      szClassName, szMethodName, szSourceFile, iLine,
-                      usOutputTypes, bLogNow, bLogOnDestroy)
-{
-}
-
-CKRXLogWarning::CKRXLogWarning(const wchar_t* szMessage, unsigned long ulResultCode,
-                               const wchar_t* szClassName, const wchar_t* szMethodName,
-                               const wchar_t* szSourceFile, int iLine,
-                               unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-    : CKRXDetailedLog(KRX_LEVEL_WARNING, szMessage, ulResultCode, RESULT_ERROR_CODE,
-                      szClassName, szMethodName, szSourceFile, iLine,
-                      usOutputTypes, bLogNow, bLogOnDestroy)
-{
+    return logRecord(&CKRXLoggingOutput::writeDetailed, ObjectFilter::ByClassName);
 }

@@ -7,7 +7,7 @@
 CKRXSimpleLog::CKRXSimpleLog(unsigned long ulLevel, const wchar_t* szMessage,
                              unsigned long ulResultCode, unsigned long ulResultKind,
                              unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy)
-    : CKRXLogging(usOutputTypes, bLogOnDestroy)
+    : CKRXRecordLog(usOutputTypes, bLogOnDestroy)
 {
     CKRXLastErrorKeeper keepLastError;
     m_record.level = ulLevel;
@@ -18,46 +18,14 @@ CKRXSimpleLog::CKRXSimpleLog(unsigned long ulLevel, const wchar_t* szMessage,
         log();
 }
 
-CKRXSimpleLog::CKRXSimpleLog(const CKRXSimpleLog& other)
-    : CKRXLogging(other)
-{
-    CKRXLastErrorKeeper keepLastError;
-    m_record = other.m_record;
-}
-
-CKRXSimpleLog& CKRXSimpleLog::operator=(const CKRXSimpleLog& other)
-{
-    CKRXLastErrorKeeper keepLastError;
-    CKRXLogging::operator=(other);
-    m_record = other.m_record;
-    return *this;
-}
-
 CKRXSimpleLog::~CKRXSimpleLog()
 {
-    CKRXLastErrorKeeper keepLastError;
     if (logOnDestroy)
         CKRXSimpleLog::log();
-    m_record.clearStrings();
 }
 
 bool CKRXSimpleLog::log()
 {
-    CKRXLastErrorKeeper keepLastError;
-    CKRXLogReentryGuard guard;
-    if (!guard.entered())
-        return false;
-    try
-    {
-        if (!m_configuration.isLoggable(*this, m_record))
-            return false;
-        if (!m_output.writeSimple(outputTypes, m_record))
-            return false;
-    }
-    catch (...)
-    {
-        return false;  // never out of a constructor or destructor
-    }
-    logged = true;
-    return true;
+    // No object filter: a simple record names no reporting class.
+    return logRecord(&CKRXLoggingOutput::writeSimple, ObjectFilter::None);
 }
