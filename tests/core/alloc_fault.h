@@ -6,6 +6,8 @@
 // for the nothrow forms); after that one failure everything succeeds again.
 #pragma once
 
+#include <gtest/gtest.h>
+
 namespace alloc_fault
 {
 
@@ -23,5 +25,46 @@ public:
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 };
+
+// What one run of a sweep saw.
+struct SweepRun
+{
+    unsigned long ulSucceeding;  // allocations let through before the armed failure
+    bool bSucceeded;             // the operation's answer
+    bool bFailedAllocation;      // the armed failure happened (or an exception escaped)
+};
+
+// Sweeps an operation through every allocation it makes: for n = 0, 1, 2,
+// ... calls prepare() unarmed, then act() with allocation n armed to fail,
+// then check(run) unarmed, until a run completes without the armed failure
+// or ulMaxRuns runs have been made. An exception out of act() is a test
+// failure and counts as a failed allocation. Returns whether a run
+// completed; check() sees that run too, last.
+template <class Prepare, class Act, class Check>
+bool sweepAllocationFailures(unsigned long ulMaxRuns, Prepare prepare, Act act, Check check)
+{
+    for (unsigned long ulSucceeding = 0; ulSucceeding < ulMaxRuns; ++ulSucceeding)
+    {
+        prepare();
+        SweepRun run{ulSucceeding, false, false};
+        try
+        {
+            Scope failAllocation(ulSucceeding);
+            run.bSucceeded = act();
+            run.bFailedAllocation = failed();
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << "exception out of the operation, allocation " << ulSucceeding;
+            run.bFailedAllocation = true;
+        }
+        check(run);
+        if (!run.bFailedAllocation)
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace alloc_fault

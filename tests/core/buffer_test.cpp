@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "alloc_fault.h"
-#include "captured_log.h"
+#include "krx_log_capture.h"
 #include "krx_buffer.h"
 
 // Every member compiles for both element types the library uses.
@@ -17,6 +17,8 @@ template class CKRXBuffer<unsigned short>;
 
 namespace
 {
+using krxtest::badArgumentMessage;
+
 
 typedef CKRXBuffer<unsigned short> UnitBuffer;
 typedef CKRXBuffer<unsigned char> ByteBuffer;
@@ -41,7 +43,7 @@ void expectConsistent(const CKRXBuffer<T>& buffer)
     EXPECT_EQ(buffer.getBuffer() == nullptr, buffer.getNumElems() == 0);
 }
 
-class BufferTest : public CapturedLogTest
+class BufferTest : public krxtest::LogCaptureTest
 {
 };
 
@@ -378,7 +380,7 @@ TEST_F(BufferTest, ReadIntoCallerMemory)
     clearLog();
     count = 1;
     EXPECT_FALSE(bytes.read(static_cast<unsigned char*>(nullptr), 0, count));
-    EXPECT_EQ(messages(), std::vector<std::wstring>{badArg(L"pBuffer", L"value is NULL")});
+    EXPECT_EQ(messages(), std::vector<std::wstring>{badArgumentMessage(L"pBuffer", L"value is NULL")});
 }
 
 // --- Conversions ----------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "alloc_fault.h"
 #include "krx_dbllist.h"
 #include "krx_wchar_string.h"
-#include "log_capture.h"
+#include "krx_log_capture.h"
 
 namespace
 {
@@ -726,13 +726,13 @@ TEST(DblListStrings, PointerListOfStringsCopiesDeep)
 TEST_F(DblListFailedAdd, AllocationFailureIsLoggedOnceAsMemAlloc)
 {
     IntList list;
-    log_capture::LogCapture capture;
+    krxtest::LogCapture capture(krxtest::Tracing::Off);
     {
         alloc_fault::Scope failNextAllocation;
         EXPECT_FALSE(list.add(1, 0));
     }
-    ASSERT_EQ(1u, capture.taken().size());
-    const log_capture::Record& record = capture.taken()[0];
+    ASSERT_EQ(1u, capture.records().size());
+    const krxtest::LoggedRecord& record = capture.records()[0];
     EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_EXCEPTION_BAD), record.level);
     EXPECT_EQ(L"Unable to allocate memory ( pNewNode )", record.message);
     EXPECT_EQ(L"CKRXDblList", record.className);
@@ -743,12 +743,12 @@ TEST_F(DblListFailedAdd, AllocationFailureIsLoggedOnceAsMemAlloc)
 TEST_F(DblListFailedAdd, ForeignExceptionIsLoggedOnceAsUnhandled)
 {
     CKRXDblList<CKRXObjNode<Fragile>, Fragile> list;
-    log_capture::LogCapture capture;
+    krxtest::LogCapture capture(krxtest::Tracing::Off);
     Fragile::s_bFailAssignment = true;
     EXPECT_FALSE(list.add(Fragile(1), 0));
-    ASSERT_EQ(1u, capture.taken().size());
-    EXPECT_EQ(L"An unhandled exception occurred", capture.taken()[0].message);
-    EXPECT_EQ(L"krx_dbllist.h", capture.taken()[0].sourceFile);
+    ASSERT_EQ(1u, capture.records().size());
+    EXPECT_EQ(L"An unhandled exception occurred", capture.records()[0].message);
+    EXPECT_EQ(L"krx_dbllist.h", capture.records()[0].sourceFile);
 }
 
 // An element whose destructor throws: the pointer node reports it as a warning
@@ -776,20 +776,20 @@ TEST(DblListRelease, ThrowingElementDestructorIsLoggedAndClearGoesOn)
     ASSERT_TRUE(list.add(pGrumpy));
     ASSERT_TRUE(list.add(new Grumpy));
 
-    log_capture::LogCapture capture;
+    krxtest::LogCapture capture(krxtest::Tracing::Off);
     EXPECT_TRUE(list.clear());
     EXPECT_EQ(0u, list.getCount());
     EXPECT_EQ(3, Grumpy::s_nDestroyed);
-    ASSERT_EQ(1u, capture.taken().size());
-    EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_WARNING), capture.taken()[0].level);
-    EXPECT_EQ(L"Unable to free memory ( m_pPointer )", capture.taken()[0].message);
-    EXPECT_EQ(L"~CKRXPtrNode", capture.taken()[0].methodName);
+    ASSERT_EQ(1u, capture.records().size());
+    EXPECT_EQ(static_cast<unsigned long>(KRX_LEVEL_WARNING), capture.records()[0].level);
+    EXPECT_EQ(L"Unable to free memory ( m_pPointer )", capture.records()[0].message);
+    EXPECT_EQ(L"~CKRXPtrNode", capture.records()[0].methodName);
 }
 
 // List operations are not traced, and successful ones log nothing.
 TEST_F(CountedTest, SuccessfulOperationsLogNothingEvenWhileTracing)
 {
-    log_capture::LogCapture capture(true);
+    krxtest::LogCapture capture(krxtest::Tracing::On);
     PtrList list;
     ASSERT_TRUE(list.add(new Counted(1)));
     ASSERT_TRUE(list.add(new Counted(2), 3));
@@ -799,7 +799,7 @@ TEST_F(CountedTest, SuccessfulOperationsLogNothingEvenWhileTracing)
     PtrList copy(list);
     EXPECT_TRUE(copy == list);
     EXPECT_TRUE(list.clear());
-    EXPECT_TRUE(capture.taken().empty());
+    EXPECT_TRUE(capture.records().empty());
 }
 
 }  // namespace

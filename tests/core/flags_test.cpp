@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "krx_flags.h"
-#include "log_capture.h"
+#include "krx_log_capture.h"
 
 namespace
 {
@@ -187,13 +187,13 @@ TEST(FlagsTracing, EveryOperationWritesEntryAndExitWithItsResult)
          {}},
     };
 
-    log_capture::LogCapture capture(true);
+    krxtest::LogCapture capture(krxtest::Tracing::On);
     for (const TraceCase& c : cases)
     {
         SCOPED_TRACE(c.szName);
         capture.forget();
         c.operation();
-        const std::vector<log_capture::Record>& taken = capture.taken();
+        const std::vector<krxtest::LoggedRecord>& taken = capture.records();
         ASSERT_EQ(c.expected.size(), taken.size());
         for (size_t i = 0; i < taken.size(); ++i)
         {
@@ -210,13 +210,13 @@ TEST(FlagsTracing, EveryOperationWritesEntryAndExitWithItsResult)
 
 TEST(FlagsTracing, NothingIsWrittenWithTracingOff)
 {
-    log_capture::LogCapture capture(false);
+    krxtest::LogCapture capture(krxtest::Tracing::Off);
     CKRXFlags flags(6);
     unsigned long ulIndex = 0;
     EXPECT_TRUE(flags.getIndex(6, ulIndex));
     flags = CKRXFlags(1);
     EXPECT_TRUE(flags != CKRXFlags(2));
-    EXPECT_TRUE(capture.taken().empty());
+    EXPECT_TRUE(capture.records().empty());
 }
 
 }  // namespace

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "captured_log.h"
+#include "krx_log_capture.h"
+#include "wchar_string_checks.h"
 #include "krx_trace.h"
 #include "krx_wchar_string.h"
 
 namespace
 {
+using krxtest::badArgumentMessage;
 
-std::wstring textOf(const CKRXWCharString& s)
-{
-    return s.isValid() ? std::wstring(s.getWideBuffer(), s.getLength()) : std::wstring();
-}
 
 std::vector<unsigned char> bytesOf(const CKRXBuffer<unsigned char>& b)
 {
@@ -30,15 +28,8 @@ std::vector<unsigned char> bytesOf(const CKRXBuffer<unsigned char>& b)
 
 const NumberSystem kBadSystem = static_cast<NumberSystem>(3);
 
-class NumberConversionTest : public CapturedLogTest
+class NumberConversionTest : public krxtest::LogCaptureTest
 {
-protected:
-    std::vector<std::wstring> takeMessages()
-    {
-        std::vector<std::wstring> texts = messages();
-        clearLog();
-        return texts;
-    }
 };
 
 // --- Character classes and notations ------------------------------------------------
@@ -250,10 +241,7 @@ TEST_F(NumberConversionTest, TextThatCannotFit32BitsIsReported)
         unsigned long value = 7;
         EXPECT_FALSE(CKRXWCharString(c.text.c_str()).getAsNumber(value, c.system));
         EXPECT_EQ(value, 7UL);
-        ASSERT_EQ(records().size(), 1U);
-        EXPECT_EQ(records()[0].message, badArg(c.argument, c.reason));
-        EXPECT_EQ(records()[0].className, L"CKRXWCharString");
-        EXPECT_EQ(records()[0].methodName, L"getAsNumber");
+        ASSERT_NO_FATAL_FAILURE(expectOnlyBadArgumentRecord(c.argument, c.reason, L"getAsNumber"));
         clearLog();
     }
 }
@@ -306,7 +294,7 @@ TEST_F(NumberConversionTest, ConstructorRefusesAnUnknownSystem)
     EXPECT_THROW(CKRXWCharString(1UL, kBadSystem, 0, false), CKRXBufferInitException);
     ASSERT_GE(records().size(), 1U);
     EXPECT_EQ(records()[0].message,
-              badArg(L"asNumberSystem", L"mode isn't supported, must be hex,bin,or oct"));
+              badArgumentMessage(L"asNumberSystem", L"mode isn't supported, must be hex,bin,or oct"));
     EXPECT_EQ(records()[0].className, L"CKRXWCharString");
     EXPECT_EQ(records().back().message, L"Unable to initialize CKRXBuffer");
 }
@@ -409,7 +397,7 @@ TEST_F(NumberConversionTest, DecodingFailures)
         SCOPED_TRACE(testing::Message() << text);
         EXPECT_EQ(CKRXWCharString(text).getBufferFromAsciiCodeString().getNumElems(), 0UL);
         ASSERT_EQ(records().size(), 1U);
-        EXPECT_EQ(records()[0].message, badArg(L"this string", L"byte code is not hexadecimal"));
+        EXPECT_EQ(records()[0].message, badArgumentMessage(L"this string", L"byte code is not hexadecimal"));
         EXPECT_EQ(records()[0].methodName, L"getBufferFromAsciiCodeString");
         clearLog();
     }
@@ -425,7 +413,7 @@ TEST_F(NumberConversionTest, DecodingFailures)
         SCOPED_TRACE(testing::Message() << c.text);
         EXPECT_EQ(bytesOf(CKRXWCharString(c.text).getBufferFromAsciiCodeString()), c.bytes);
         EXPECT_EQ(takeMessages(),
-                  std::vector<std::wstring>{badArg(L"ulStartPos", L"start position is past the end of the string")});
+                  std::vector<std::wstring>{badArgumentMessage(L"ulStartPos", L"start position is past the end of the string")});
     }
 }
 
@@ -458,8 +446,8 @@ TEST_F(NumberConversionTest, ByteCodeOperationsAreTraced)
     EXPECT_EQ(textOf(codes), L"41 00 00 00");
     EXPECT_EQ(bytes.getNumElems(), 4UL);
 
-    std::vector<CapturedRecord> traces;
-    for (const CapturedRecord& record : records())
+    std::vector<krxtest::LoggedRecord> traces;
+    for (const krxtest::LoggedRecord& record : records())
     {
         if (record.methodName == L"getAsciiCodeString" || record.methodName == L"getBufferFromAsciiCodeString")
         {

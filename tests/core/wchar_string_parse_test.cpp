@@ -12,17 +12,15 @@
 #include <vector>
 
 #include "alloc_fault.h"
-#include "captured_log.h"
+#include "krx_log_capture.h"
+#include "wchar_string_checks.h"
 #include "krx_dbllist.h"
 #include "krx_wchar_string.h"
 
 namespace
 {
+using krxtest::badArgumentMessage;
 
-std::wstring textOf(const CKRXWCharString& s)
-{
-    return s.isValid() ? std::wstring(s.getWideBuffer(), s.getLength()) : std::wstring();
-}
 
 // Null stands for the invalid string in the tables below.
 CKRXWCharString stringOf(const wchar_t* text)
@@ -50,15 +48,9 @@ TokenList numberedTokensOf(CKRXWCharStringList& list)
     return tokens;
 }
 
-class ParseTest : public CapturedLogTest
+class ParseTest : public krxtest::LogCaptureTest
 {
 protected:
-    std::vector<std::wstring> takeMessages()
-    {
-        std::vector<std::wstring> texts = messages();
-        clearLog();
-        return texts;
-    }
     static std::vector<std::wstring> none() { return {}; }
 };
 
@@ -273,9 +265,9 @@ TEST_F(ParseTest, GetSection)
     EXPECT_FALSE(path.getSection(result, CKRXWCharString(), 1, pmFromEnd, false));
     EXPECT_FALSE(path.getSection(result, L"\\", 1, kBadParseMode, false));
     EXPECT_FALSE(path.getSection(result, L"\\", 0, pmFromEnd, false));
-    EXPECT_EQ(takeMessages(), (std::vector<std::wstring>{badArg(L"subString", L"must contain a string"),
-                                                          badArg(L"parseMode", L"invalid parse mode"),
-                                                          badArg(L"ulOccurrance", L"value must be greater than 0")}));
+    EXPECT_EQ(takeMessages(), (std::vector<std::wstring>{badArgumentMessage(L"subString", L"must contain a string"),
+                                                          badArgumentMessage(L"parseMode", L"invalid parse mode"),
+                                                          badArgumentMessage(L"ulOccurrance", L"value must be greater than 0")}));
 }
 
 TEST_F(ParseTest, ExtractBetween)
@@ -325,7 +317,7 @@ TEST_F(ParseTest, ExtractBetween)
     CKRXWCharString result;
     EXPECT_FALSE(CKRXWCharString(L"]ab[").extractBetween(result, L"[", 1, L"]", 1, false, false));
     EXPECT_EQ(takeMessages(),
-              std::vector<std::wstring>{badArg(L"ulStartPos",
+              std::vector<std::wstring>{badArgumentMessage(L"ulStartPos",
                                                L"start position can't be greater than end position - use "
                                                L"extractOutside( ) or deleteRange( ) instead")});
 }
@@ -396,7 +388,7 @@ TEST_F(ParseTest, Parse)
     CKRXWCharString token;
     EXPECT_FALSE(CKRXWCharString(L"8.30").parse(token, L".", 0, pmFromStart));
     EXPECT_EQ(takeMessages(),
-              std::vector<std::wstring>{badArg(L"ulOccurrance", L"ulOccurrance must be greater than 0")});
+              std::vector<std::wstring>{badArgumentMessage(L"ulOccurrance", L"ulOccurrance must be greater than 0")});
     EXPECT_FALSE(token.isValid());
 }
 
@@ -576,10 +568,7 @@ TEST_F(ParseTest, ReplaceReportsBadArguments)
         std::wstring before = textOf(s);
         EXPECT_FALSE(s.replace(stringOf(c.oldText), L"b", c.occurrence, c.mode));
         EXPECT_EQ(textOf(s), before);
-        ASSERT_EQ(records().size(), 1U);
-        EXPECT_EQ(records()[0].message, badArg(c.argument, c.reason));
-        EXPECT_EQ(records()[0].className, L"CKRXWCharString");
-        EXPECT_EQ(records()[0].methodName, L"replace");
+        ASSERT_NO_FATAL_FAILURE(expectOnlyBadArgumentRecord(c.argument, c.reason, L"replace"));
         clearLog();
     }
 }
@@ -629,12 +618,7 @@ TEST_F(ParseTest, EveryAllocationFailureGivesTheFailureValue)
     const CKRXWCharString thirty(L"30");
     const CKRXWCharString codes(L"38 00");
     const CKRXWCharString number(L" 830 ");
-    const struct
-    {
-        const char* name;
-        std::function<bool(CKRXWCharString&)> operation;
-        const wchar_t* expected;  // text after success
-    } cases[] = {
+    const StringOperationCase cases[] = {
         {"stripWhitespace", [](CKRXWCharString& s) { return s.stripWhitespace(wsLeading | wsTrailing, wkSpace); },
          L"8.30.1"},
         {"trim", [](CKRXWCharString& s) { return s.trim(L'8', wsLeading, wkSpace); }, L".30.1 "},
@@ -689,37 +673,7 @@ TEST_F(ParseTest, EveryAllocationFailureGivesTheFailureValue)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        bool completed = false;
-        for (unsigned long before = 0; before < 40 && !completed; ++before)
-        {
-            CKRXWCharString s(L" 8.30.1 ");
-            clearLog();
-            bool succeeded = false;
-            bool failedAllocation = false;
-            try
-            {
-                alloc_fault::Scope failAllocation(before);
-                succeeded = c.operation(s);
-                failedAllocation = alloc_fault::failed();
-            }
-            catch (...)
-            {
-                ADD_FAILURE() << "exception out of the operation, allocation " << before;
-                failedAllocation = true;
-            }
-            if (failedAllocation)
-            {
-                SCOPED_TRACE(testing::Message() << "allocation " << before << " failed");
-                EXPECT_FALSE(succeeded);
-                EXPECT_FALSE(messages().empty());
-                continue;
-            }
-            completed = true;
-            EXPECT_TRUE(succeeded);
-            EXPECT_EQ(textOf(s), c.expected);
-        }
-        EXPECT_TRUE(completed);
+        expectEveryAllocationFailureReported(c, L" 8.30.1 ", 40);
     }
 }
 

@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "alloc_fault.h"
-#include "captured_log.h"
+#include "krx_log_capture.h"
+#include "wchar_string_checks.h"
 #include "krx_trace.h"
 #include "krx_wchar_string.h"
 
 namespace
 {
+using krxtest::badArgumentMessage;
 
-std::wstring textOf(const CKRXWCharString& s)
-{
-    return s.isValid() ? std::wstring(s.getWideBuffer(), s.getLength()) : std::wstring();
-}
 
 // Every unit of the block: the text, its NUL and any slack.
 std::vector<unsigned short> unitsOf(const CKRXWCharString& s)
@@ -48,16 +46,9 @@ void expectCompact(const CKRXWCharString& s)
 
 const ParseMode kBadParseMode = static_cast<ParseMode>(3);
 
-class WCharStringTest : public CapturedLogTest
+class WCharStringTest : public krxtest::LogCaptureTest
 {
 protected:
-    // Logged messages since the last call, cleared.
-    std::vector<std::wstring> takeMessages()
-    {
-        std::vector<std::wstring> texts = messages();
-        clearLog();
-        return texts;
-    }
     static std::vector<std::wstring> none() { return {}; }
     static std::vector<std::wstring> one(const std::wstring& text) { return {text}; }
 };
@@ -303,7 +294,7 @@ TEST_F(WCharStringTest, FindByOccurrence)
         unsigned long pos = 12345;
         EXPECT_EQ(CKRXWCharString(c.text).find(CKRXWCharString(c.sub), c.occurrence, c.mode, pos), c.found);
         EXPECT_EQ(pos, c.found ? c.pos : 12345UL);
-        EXPECT_EQ(takeMessages(), c.report ? one(badArg(L"ulOccurrance", c.report)) : none());
+        EXPECT_EQ(takeMessages(), c.report ? one(badArgumentMessage(L"ulOccurrance", c.report)) : none());
     }
 }
 
@@ -363,9 +354,9 @@ TEST_F(WCharStringTest, OccurrenceAtAPositionAndFromTheOtherEnd)
     EXPECT_TRUE(takeMessages().empty());
 
     EXPECT_FALSE(path.getOppositeOccurrence(CKRXWCharString(), 1, pmFromStart, opposite));
-    EXPECT_EQ(takeMessages(), one(badArg(L"subString", L"must contain a string")));
+    EXPECT_EQ(takeMessages(), one(badArgumentMessage(L"subString", L"must contain a string")));
     EXPECT_FALSE(path.getOppositeOccurrence(L"\\", 1, kBadParseMode, opposite));
-    EXPECT_EQ(takeMessages(), one(badArg(L"parseMode", L"invalid parse mode")));
+    EXPECT_EQ(takeMessages(), one(badArgumentMessage(L"parseMode", L"invalid parse mode")));
     EXPECT_FALSE(CKRXWCharString().getOppositeOccurrence(L"\\", 1, pmFromStart, opposite));
     EXPECT_TRUE(takeMessages().empty());
 }
@@ -530,7 +521,7 @@ TEST_F(WCharStringTest, Insert)
         CKRXWCharString s(c.text);
         EXPECT_EQ(s.insert(CKRXWCharString(c.inserted), c.pos), c.succeeds);
         EXPECT_EQ(textOf(s), c.result);
-        EXPECT_EQ(takeMessages(), c.argument ? one(badArg(c.argument, c.reason)) : none());
+        EXPECT_EQ(takeMessages(), c.argument ? one(badArgumentMessage(c.argument, c.reason)) : none());
     }
     CKRXWCharString self(L"ab");
     EXPECT_TRUE(self.insert(self, 1));
@@ -570,7 +561,7 @@ TEST_F(WCharStringTest, DeleteRange)
         EXPECT_EQ(textOf(s), c.result);
         EXPECT_EQ(s.isValid(), c.result[0] != 0);
         expectCompact(s);
-        EXPECT_EQ(takeMessages(), c.argument ? one(badArg(c.argument, c.reason)) : none());
+        EXPECT_EQ(takeMessages(), c.argument ? one(badArgumentMessage(c.argument, c.reason)) : none());
     }
     CKRXWCharString invalid;
     EXPECT_FALSE(invalid.deleteRange(0, 1, false, false));
@@ -610,7 +601,7 @@ TEST_F(WCharStringTest, Extract)
         EXPECT_EQ(text.extract(result, c.start, c.end, c.includeStart, c.includeEnd), c.succeeds);
         EXPECT_EQ(textOf(result), c.result);
         EXPECT_EQ(textOf(text), L"abcde");
-        EXPECT_EQ(takeMessages(), c.argument ? one(badArg(c.argument, c.reason)) : none());
+        EXPECT_EQ(takeMessages(), c.argument ? one(badArgumentMessage(c.argument, c.reason)) : none());
     }
     CKRXWCharString result(L"untouched");
     EXPECT_FALSE(text.extract(result, 9, 9, true, false));
@@ -658,7 +649,7 @@ TEST_F(WCharStringTest, RemoveOccurrences)
         EXPECT_EQ(textOf(s), c.result);
         EXPECT_EQ(s.isValid(), c.result[0] != 0);
         expectCompact(s);
-        EXPECT_EQ(takeMessages(), c.argument ? one(badArg(c.argument, c.reason)) : none());
+        EXPECT_EQ(takeMessages(), c.argument ? one(badArgumentMessage(c.argument, c.reason)) : none());
     }
     CKRXWCharString slack = withSlack(L"a-b", 2);
     EXPECT_TRUE(slack.remove(L"-", 1, ssmOccur));
@@ -820,12 +811,7 @@ TEST_F(WCharStringTest, EveryAllocationFailureGivesTheFailureValue)
     const CKRXWCharString b(L"b");
     const CKRXWCharString bc(L"bc");
     const CKRXWCharString joinedText(L"abcbXY");
-    const struct
-    {
-        const char* name;
-        std::function<bool(CKRXWCharString&)> operation;
-        const wchar_t* expected;  // text after success
-    } cases[] = {
+    const StringOperationCase cases[] = {
         {"insert", [&](CKRXWCharString& s) { return s.insert(xy, 1); }, L"aXYbcb"},
         {"insert at 0", [&](CKRXWCharString& s) { return s.insert(xy, 0); }, L"XYabcb"},
         {"remove all", [&](CKRXWCharString& s) { return s.remove(b, 0, ssmAll); }, L"ac"},
@@ -856,37 +842,7 @@ TEST_F(WCharStringTest, EveryAllocationFailureGivesTheFailureValue)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        bool completed = false;
-        for (unsigned long before = 0; before < 20 && !completed; ++before)
-        {
-            CKRXWCharString s(L"abcb");
-            clearLog();
-            bool succeeded = false;
-            bool failedAllocation = false;
-            try
-            {
-                alloc_fault::Scope failAllocation(before);
-                succeeded = c.operation(s);
-                failedAllocation = alloc_fault::failed();
-            }
-            catch (...)
-            {
-                ADD_FAILURE() << "exception out of the operation, allocation " << before;
-                failedAllocation = true;
-            }
-            if (failedAllocation)
-            {
-                SCOPED_TRACE(testing::Message() << "allocation " << before << " failed");
-                EXPECT_FALSE(succeeded);
-                EXPECT_FALSE(messages().empty());
-                continue;
-            }
-            completed = true;
-            EXPECT_TRUE(succeeded);
-            EXPECT_EQ(textOf(s), c.expected);
-        }
-        EXPECT_TRUE(completed);
+        expectEveryAllocationFailureReported(c, L"abcb", 20);
     }
 }
 

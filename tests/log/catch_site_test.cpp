@@ -34,24 +34,24 @@ TEST_F(CatchSiteTest, UnloggedObjectIsLoggedOnce)
     int iLine = 0;
     EXPECT_FALSE(operation([] { throw CKRXBadArgException(L"pArg", L"null", L"CKRXT", L"op", KRX_HERE, 1, false); },
                            &iLine));
-    ASSERT_EQ(writes().size(), 1u);
-    EXPECT_TRUE(RecordTextIs(writes()[0].record.message, L"A bad argument was provided ( pArg ). null"));
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_TRUE(RecordTextIs(records()[0].record.message, L"A bad argument was provided ( pArg ). null"));
 }
 
 TEST_F(CatchSiteTest, LoggedObjectIsLeftAlone)
 {
     int iLine = 0;
     EXPECT_FALSE(operation([] { throw CKRXBadArgException(L"pArg", L"null", L"CKRXT", L"op", KRX_HERE); }, &iLine));
-    EXPECT_EQ(writes().size(), 1u) << "written at construction only";
+    EXPECT_EQ(records().size(), 1u) << "written at construction only";
 }
 
 TEST_F(CatchSiteTest, RefusedObjectIsOfferedAgainAtTheCatchSite)
 {
-    accept() = false;
+    accepting() = false;
     int iLine = 0;
     EXPECT_FALSE(operation([] { throw CKRXMemAllocException(L"m_pBuffer", L"CKRXBuffer", L"allocate", KRX_HERE); },
                            &iLine));
-    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(records().size(), 2u);
 }
 
 // Thrown with logOnDestroy and no logging at construction: written by the
@@ -60,8 +60,8 @@ TEST_F(CatchSiteTest, LogOnDestroyObjectIsWrittenAtCatchAndAtItsEnd)
 {
     int iLine = 0;
     EXPECT_FALSE(operation([] { throw CKRXBufferInitException(L"CKRXBuffer", L"allocate", KRX_HERE, true); }, &iLine));
-    ASSERT_EQ(writes().size(), 2u);
-    EXPECT_TRUE(RecordTextIs(writes()[1].record.message, L"Unable to initialize CKRXBuffer"));
+    ASSERT_EQ(records().size(), 2u);
+    EXPECT_TRUE(RecordTextIs(records()[1].record.message, L"Unable to initialize CKRXBuffer"));
 }
 
 TEST_F(CatchSiteTest, ForeignExceptionsBecomeUnhandledExceptionRecords)
@@ -77,12 +77,12 @@ TEST_F(CatchSiteTest, ForeignExceptionsBecomeUnhandledExceptionRecords)
     };
     for (const auto& c : kForeign)
     {
-        writes().clear();
+        records().clear();
         int iLine = 0;
         EXPECT_FALSE(operation(c.throwIt, &iLine)) << c.name;
-        ASSERT_EQ(writes().size(), 1u) << c.name;
-        const CKRXLogRecord& record = writes()[0].record;
-        EXPECT_EQ(writes()[0].outputTypes, KRX_OUTPUT_TEXT);
+        ASSERT_EQ(records().size(), 1u) << c.name;
+        const CKRXLogRecord& record = records()[0].record;
+        EXPECT_EQ(records()[0].outputTypes, KRX_OUTPUT_TEXT);
         EXPECT_EQ(record.level, KRX_LEVEL_EXCEPTION_BAD);
         EXPECT_TRUE(RecordTextIs(record.message, L"An unhandled exception occurred"));
         EXPECT_EQ(record.resultCode, kSiteError) << "code must be taken inside the catch clause";
@@ -106,12 +106,12 @@ TEST_F(CatchSiteTest, SpecificClausesBeforeTheMacroTakePrecedence)
     }
     KRX_CATCH_ALL(::GetLastError())
     EXPECT_TRUE(bSpecific);
-    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(records().size(), 1u);
 }
 
 TEST_F(CatchSiteTest, CatchSiteKeepsTheLastError)
 {
-    accept() = false;  // the catch site logs again, and the sink clobbers the last error
+    accepting() = false;  // the catch site logs again, and the sink clobbers the last error
     auto throwIt = [] {
         ::SetLastError(ERROR_FILE_NOT_FOUND);
         throw CKRXRegEnumKeyException(L"Software\\X", ERROR_FILE_NOT_FOUND, L"CKRXRegistryKey", L"enumKeys", KRX_HERE);
@@ -122,7 +122,7 @@ TEST_F(CatchSiteTest, CatchSiteKeepsTheLastError)
     }
     KRX_CATCH_ALL(0)
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(records().size(), 2u);
 }
 
 // A constructor-shaped site: whatever failed, the caller gets the class's
@@ -155,7 +155,7 @@ TEST_F(CatchSiteTest, ConstructorVariantLogsThenThrowsTheInitException)
     };
     for (const auto& c : kCases)
     {
-        writes().clear();
+        records().clear();
         bool bInitThrown = false;
         try
         {
@@ -167,9 +167,9 @@ TEST_F(CatchSiteTest, ConstructorVariantLogsThenThrowsTheInitException)
             EXPECT_TRUE(e.logged);
         }
         EXPECT_TRUE(bInitThrown) << c.name;
-        ASSERT_EQ(writes().size(), 2u) << c.name;
-        EXPECT_TRUE(RecordTextIs(writes()[0].record.message, c.firstMessage)) << c.name;
-        EXPECT_TRUE(RecordTextIs(writes()[1].record.message, L"CKRXDirectory object failed to initialize")) << c.name;
+        ASSERT_EQ(records().size(), 2u) << c.name;
+        EXPECT_TRUE(RecordTextIs(records()[0].record.message, c.firstMessage)) << c.name;
+        EXPECT_TRUE(RecordTextIs(records()[1].record.message, L"CKRXDirectory object failed to initialize")) << c.name;
     }
 }
 }  // namespace

@@ -145,17 +145,17 @@ TEST_P(ExceptionClassTest, DefaultOptionsLogAtConstructionOrOnDestruction)
 {
     const ClassCase& c = GetParam();
     std::unique_ptr<CKRXDetailedLog> object(c.make(L"ArgA", L"ArgB"));
-    ASSERT_EQ(writes().size(), c.logsAtConstruction ? 1u : 0u);
+    ASSERT_EQ(records().size(), c.logsAtConstruction ? 1u : 0u);
     EXPECT_EQ(object->logged, c.logsAtConstruction);
     EXPECT_EQ(object->logOnDestroy, c.logsOnDestruction);
     if (c.logsAtConstruction)
     {
-        EXPECT_EQ(writes()[0].outputTypes, KRX_OUTPUT_TEXT);
-        EXPECT_TRUE(RecordTextIs(writes()[0].record.message, c.messageWithArgs));
+        EXPECT_EQ(records()[0].outputTypes, KRX_OUTPUT_TEXT);
+        EXPECT_TRUE(RecordTextIs(records()[0].record.message, c.messageWithArgs));
     }
 
     object.reset();
-    EXPECT_EQ(writes().size(), (c.logsAtConstruction ? 1u : 0u) + (c.logsOnDestruction ? 1u : 0u));
+    EXPECT_EQ(records().size(), (c.logsAtConstruction ? 1u : 0u) + (c.logsOnDestruction ? 1u : 0u));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionClassTest, ::testing::ValuesIn(kClasses),

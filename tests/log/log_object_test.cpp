@@ -19,10 +19,10 @@ CKRXRegCloseKeyWarning makeWarning(bool bLogNow, bool bLogOnDestroy)
 TEST_F(LogObjectTest, LogNowWritesOnceAndSetsLogged)
 {
     CKRXRegCloseKeyWarning warning = makeWarning(true, false);
-    ASSERT_EQ(writes().size(), 1u);
+    ASSERT_EQ(records().size(), 1u);
     EXPECT_TRUE(warning.logged);
     EXPECT_NE(warning.detailMask, 0);
-    const CKRXLogRecord& written = writes()[0].record;
+    const CKRXLogRecord& written = records()[0].record;
     EXPECT_EQ(written.level, KRX_LEVEL_WARNING);
     EXPECT_TRUE(RecordTextIs(written.message, L"Unable to close registry key ( Software\\Norvik\\Test )"));
     EXPECT_TRUE(RecordTextIs(written.className, L"CKRXRegistryKey"));
@@ -30,9 +30,9 @@ TEST_F(LogObjectTest, LogNowWritesOnceAndSetsLogged)
 
 TEST_F(LogObjectTest, RefusedWriteLeavesLoggedFalse)
 {
-    accept() = false;
+    accepting() = false;
     CKRXRegCloseKeyWarning warning = makeWarning(true, false);
-    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(records().size(), 1u);
     EXPECT_FALSE(warning.logged);
     EXPECT_FALSE(warning.log());
     EXPECT_FALSE(warning.logged);
@@ -42,11 +42,11 @@ TEST_F(LogObjectTest, NoOptionsNoWritesUntilLogIsCalled)
 {
     {
         CKRXRegCloseKeyWarning warning = makeWarning(false, false);
-        EXPECT_TRUE(writes().empty());
+        EXPECT_TRUE(records().empty());
         EXPECT_FALSE(warning.logged);
         EXPECT_EQ(warning.detailMask, 0);
     }
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(LogObjectTest, LogWritesAgainWhateverLoggedSays)
@@ -55,13 +55,13 @@ TEST_F(LogObjectTest, LogWritesAgainWhateverLoggedSays)
     ASSERT_TRUE(warning.logged);
     EXPECT_TRUE(warning.log());
     EXPECT_TRUE(warning.log());
-    EXPECT_EQ(writes().size(), 3u);
+    EXPECT_EQ(records().size(), 3u);
 }
 
 TEST_F(LogObjectTest, LoggedNeverGoesBackToFalse)
 {
     CKRXRegCloseKeyWarning warning = makeWarning(true, false);
-    accept() = false;
+    accepting() = false;
     EXPECT_FALSE(warning.log());
     EXPECT_TRUE(warning.logged);
 }
@@ -75,13 +75,13 @@ TEST_F(LogObjectTest, LogOnDestroyWritesOnDestructionAlsoAfterLogNow)
     } kCases[] = {{false, 1}, {true, 2}};
     for (const auto& c : kCases)
     {
-        writes().clear();
+        records().clear();
         {
             CKRXRegCloseKeyWarning warning = makeWarning(c.logNow, true);
-            EXPECT_EQ(writes().size(), c.logNow ? 1u : 0u);
+            EXPECT_EQ(records().size(), c.logNow ? 1u : 0u);
         }
-        EXPECT_EQ(writes().size(), c.expectedWrites) << "logNow " << c.logNow;
-        for (const SinkWrite& write : writes())
+        EXPECT_EQ(records().size(), c.expectedWrites) << "logNow " << c.logNow;
+        for (const krxtest::LoggedRecord& write : records())
             EXPECT_TRUE(RecordTextIs(write.record.message, L"Unable to close registry key ( Software\\Norvik\\Test )"));
     }
 }
@@ -90,10 +90,10 @@ TEST_F(LogObjectTest, CopyCarriesFlagsAndRecordAndNeverLogs)
 {
     CKRXRegCloseKeyWarning original = makeWarning(true, false);
     original.outputTypes = 0x21;
-    ASSERT_EQ(writes().size(), 1u);
+    ASSERT_EQ(records().size(), 1u);
 
     CKRXRegCloseKeyWarning copy(original);
-    EXPECT_EQ(writes().size(), 1u) << "copying wrote the record";
+    EXPECT_EQ(records().size(), 1u) << "copying wrote the record";
     EXPECT_EQ(copy.logged, original.logged);
     EXPECT_EQ(copy.logOnDestroy, original.logOnDestroy);
     EXPECT_EQ(copy.outputTypes, 0x21);
@@ -112,17 +112,17 @@ TEST_F(LogObjectTest, CopyOfAnUnloggedObjectStaysUnlogged)
         CKRXRegCloseKeyWarning copy(original);
         EXPECT_FALSE(copy.logged);
         EXPECT_TRUE(copy.logOnDestroy);
-        EXPECT_TRUE(writes().empty());
+        EXPECT_TRUE(records().empty());
     }
     // The copy carried logOnDestroy and wrote on its own destruction.
-    EXPECT_EQ(writes().size(), 1u);
+    EXPECT_EQ(records().size(), 1u);
 }
 
 TEST_F(LogObjectTest, WritesUseTheObjectsOutputTypes)
 {
     CKRXBadArgException e(L"a", L"b", L"C", L"m", KRX_HERE, 0x05, true);
-    ASSERT_EQ(writes().size(), 1u);
-    EXPECT_EQ(writes()[0].outputTypes, 0x05);
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].outputTypes, 0x05);
 }
 
 // The sink sets the last error as a real writer would; none of it may leak.
@@ -141,7 +141,7 @@ TEST_F(LogObjectTest, LastErrorUnchangedByConstructingLoggingCopyingAndDestroyin
         EXPECT_EQ(::GetLastError(), kCallersError) << "assignment";
     }
     EXPECT_EQ(::GetLastError(), kCallersError) << "destruction";
-    ASSERT_EQ(writes().size(), 3u);  // logNow, log(), destruction of warning
+    ASSERT_EQ(records().size(), 3u);  // logNow, log(), destruction of warning
 }
 
 TEST(LogObjectNoLog, LastErrorUnchangedWithoutConfiguration)

@@ -1,57 +1,28 @@
 #pragma once
-// A fixture that stands in for the diagnostic log: it installs a sink that
-// accepts (or refuses) every record and keeps a copy of each, so tests can
-// see what the log objects hand to the writer and how often.
+// A fixture that stands in for the diagnostic log: every record is captured
+// (records(): a copy of each with its output mask) and accepted or refused
+// at the test's choice, so tests can see what the log objects hand to the
+// writer and how often.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <vector>
 
+#include "krx_log_capture.h"
 #include "krx_logging.h"
 
-struct SinkWrite
-{
-    unsigned short outputTypes;
-    CKRXLogRecord record;
-};
-
-class LogSinkFixture : public ::testing::Test
+class LogSinkFixture : public krxtest::LogCaptureTest
 {
 protected:
-    void SetUp() override
-    {
-        writes().clear();
-        accept() = true;
-        m_pfnPrevious = krxSetLogSinkForTesting(&LogSinkFixture::sink);
-    }
-    void TearDown() override { krxSetLogSinkForTesting(m_pfnPrevious); }
+    void SetUp() override { krxtest::LogCapture::leaveLastError(kSinkLastError); }
 
-    static std::vector<SinkWrite>& writes()
-    {
-        static std::vector<SinkWrite> s_writes;
-        return s_writes;
-    }
-    // Whether the sink reports the record as accepted.
-    static bool& accept()
-    {
-        static bool s_bAccept = true;
-        return s_bAccept;
-    }
+    // Whether the sink reports each record as accepted (true at the start).
+    static bool& accepting() { return krxtest::LogCapture::accepting(); }
 
     // The last-error value the sink leaves behind, as a real writer
     // (registry reads, file opens) would.
     static const DWORD kSinkLastError = 0xBADC0DE;
-
-private:
-    static bool sink(unsigned short outputTypes, const CKRXLogRecord& record)
-    {
-        writes().push_back(SinkWrite{outputTypes, record});
-        ::SetLastError(kSinkLastError);
-        return accept();
-    }
-
-    KRXLogSinkForTesting m_pfnPrevious = nullptr;
 };
 
 // Null-safe comparison of a record string with an expected text (null = absent).

@@ -30,14 +30,14 @@ TEST_F(SimpleLogObjectTest, WritesAtConstructionAndOnDestructionAsAsked)
     } kCases[] = {{false, false, 0, 0}, {true, false, 1, 1}, {false, true, 0, 1}, {true, true, 1, 2}};
     for (const auto& c : kCases)
     {
-        writes().clear();
+        records().clear();
         {
             CKRXSimpleLog notice = makeNotice(c.logNow, c.logOnDestroy);
-            EXPECT_EQ(writes().size(), c.writesWhileAlive) << "logNow " << c.logNow;
+            EXPECT_EQ(records().size(), c.writesWhileAlive) << "logNow " << c.logNow;
             EXPECT_EQ(notice.logged, c.logNow);
         }
-        ASSERT_EQ(writes().size(), c.writesInAll) << "logNow " << c.logNow << " logOnDestroy " << c.logOnDestroy;
-        for (const SinkWrite& write : writes())
+        ASSERT_EQ(records().size(), c.writesInAll) << "logNow " << c.logNow << " logOnDestroy " << c.logOnDestroy;
+        for (const krxtest::LoggedRecord& write : records())
         {
             EXPECT_EQ(write.record.level, KRX_LEVEL_NOTIFICATION);
             EXPECT_TRUE(RecordTextIs(write.record.message, kszNotice));
@@ -52,33 +52,33 @@ TEST_F(SimpleLogObjectTest, WritesAtConstructionAndOnDestructionAsAsked)
 
 TEST_F(SimpleLogObjectTest, LoggedFollowsTheWritersAnswerAndNeverGoesBack)
 {
-    accept() = false;
+    accepting() = false;
     CKRXSimpleLog notice = makeNotice(true, false);
     EXPECT_FALSE(notice.logged);
     EXPECT_NE(notice.detailMask, 0) << "the decision ran";
     EXPECT_FALSE(notice.log());
     EXPECT_FALSE(notice.logged);
 
-    accept() = true;
+    accepting() = true;
     EXPECT_TRUE(notice.log());
     EXPECT_TRUE(notice.logged);
 
-    accept() = false;
+    accepting() = false;
     EXPECT_FALSE(notice.log());
     EXPECT_TRUE(notice.logged);
-    EXPECT_EQ(writes().size(), 4u);
+    EXPECT_EQ(records().size(), 4u);
 }
 
 TEST_F(SimpleLogObjectTest, CopyAndAssignmentCarryFlagsAndAPrivateRecordAndNeverLog)
 {
     CKRXSimpleLog original = makeNotice(true, false);
     original.outputTypes = 0x21;
-    ASSERT_EQ(writes().size(), 1u);
+    ASSERT_EQ(records().size(), 1u);
 
     CKRXSimpleLog copy(original);
     CKRXSimpleLog assigned(KRX_LEVEL_DEBUG, L"replaced", 0, RESULT_ERROR_CODE, KRX_OUTPUT_TEXT, false, true);
     assigned = original;
-    EXPECT_EQ(writes().size(), 1u) << "copying or assigning wrote the record";
+    EXPECT_EQ(records().size(), 1u) << "copying or assigning wrote the record";
     for (const CKRXSimpleLog* pTarget : {&copy, &assigned})
     {
         EXPECT_TRUE(pTarget->logged);
@@ -108,7 +108,7 @@ TEST_F(SimpleLogObjectTest, LastErrorUnchangedByConstructingLoggingCopyingAndDes
         EXPECT_EQ(::GetLastError(), kCallersError) << "assignment";
     }
     EXPECT_EQ(::GetLastError(), kCallersError) << "destruction";
-    EXPECT_EQ(writes().size(), 3u);  // logNow, log(), destruction of notice
+    EXPECT_EQ(records().size(), 3u);  // logNow, log(), destruction of notice
 }
 
 // One record at a time, whichever kind of object is being written: a record

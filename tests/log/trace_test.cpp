@@ -41,14 +41,14 @@ TEST_F(TraceTest, UnreadConfigurationTurnsTracingOffForGood)
     krxSetTracingState(KRX_TRACING_UNREAD);
     EXPECT_TRUE(tracedTest(true));
     EXPECT_EQ(g_ulKrxTracingState, KRX_TRACING_OFF);
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(TraceTest, TracingOffWritesNothing)
 {
     krxSetTracingState(KRX_TRACING_OFF);
     EXPECT_FALSE(tracedTest(false));
-    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(TraceTest, TracingOnWritesEntryAndExitWithTheResult)
@@ -68,11 +68,11 @@ TEST_F(TraceTest, TracingOnWritesEntryAndExitWithTheResult)
     };
     for (const auto& c : kCases)
     {
-        writes().clear();
+        records().clear();
         EXPECT_EQ(c.operation(c.answer), c.answer);
-        ASSERT_EQ(writes().size(), 2u);
-        const CKRXLogRecord& entry = writes()[0].record;
-        const CKRXLogRecord& exit = writes()[1].record;
+        ASSERT_EQ(records().size(), 2u);
+        const CKRXLogRecord& entry = records()[0].record;
+        const CKRXLogRecord& exit = records()[1].record;
         EXPECT_EQ(entry.level, KRX_LEVEL_ENTRY);
         EXPECT_TRUE(entry.message.isNull());
         EXPECT_EQ(entry.resultKind, RESULT_BOOL);
@@ -94,10 +94,10 @@ TEST_F(TraceTest, ExplicitSourceNameAndResultOfAnyKind)
         KRX_TRACE_AT(L"CKRXFlags", L"CKRXFlags", L"krx_flags");
         KRX_TRACE_RESULT(RESULT_RETURN_CODE, 0x80004005UL);
     }
-    ASSERT_EQ(writes().size(), 2u);
-    EXPECT_TRUE(RecordTextIs(writes()[0].record.sourceFile, L"krx_flags"));
-    EXPECT_EQ(writes()[1].record.resultKind, RESULT_RETURN_CODE);
-    EXPECT_EQ(writes()[1].record.resultCode, 0x80004005UL);
+    ASSERT_EQ(records().size(), 2u);
+    EXPECT_TRUE(RecordTextIs(records()[0].record.sourceFile, L"krx_flags"));
+    EXPECT_EQ(records()[1].record.resultKind, RESULT_RETURN_CODE);
+    EXPECT_EQ(records()[1].record.resultCode, 0x80004005UL);
 }
 
 TEST_F(TraceTest, TracingOnButLoggingOffCreatesNoTrace)
@@ -118,6 +118,6 @@ TEST_F(TraceTest, TracingKeepsTheLastError)
         ::SetLastError(ERROR_PATH_NOT_FOUND);  // the operation's own failure
     }
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(records().size(), 2u);
 }
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(RegistryAllocTest, KeyConstructorThrowsTheInitExceptionWhenThePathCannotB
         EXPECT_TRUE(alloc_fault::failed());
     }
     bool bInitLogged = false;
-    for (const LoggedRecord& record : logged())
+    for (const krxtest::LoggedRecord& record : records())
         bInitLogged = bInitLogged || record.message == L"CKRXRegistryKey object failed to initialize";
     EXPECT_TRUE(bInitLogged);
 }
@@ -47,10 +47,10 @@ TEST_F(RegistryAllocTest, ValueWhoseNameCannotBeStoredNeverTouchesTheDefaultValu
     CKRXWCharString text(L"untouched");
     EXPECT_FALSE(value.getValue(text, false));
     EXPECT_STREQ(L"untouched", text.getWideBuffer());
-    forgetLog();
+    clearLog();
     EXPECT_FALSE(value.setValue(CKRXWCharString(L"clobbered"), false));
-    ASSERT_EQ(1u, logged().size());
-    EXPECT_EQ(static_cast<unsigned long>(ERROR_INVALID_PARAMETER), logged()[0].resultCode);
+    ASSERT_EQ(1u, records().size());
+    EXPECT_EQ(static_cast<unsigned long>(ERROR_INVALID_PARAMETER), records()[0].resultCode);
     EXPECT_EQ(bytesOf(L"default stays"), readRaw(L"").bytes);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, readRaw(L"named").result);
     EXPECT_FALSE(value.isKeyOpen());
@@ -67,29 +67,23 @@ TEST_F(RegistryAllocTest, ValueWhoseNameCannotBeStoredNeverTouchesTheDefaultValu
 template <class Act, class KeyOpen, class Correct>
 void sweepAllocationFailures(Act act, KeyOpen keyOpen, Correct correct, bool bStrict)
 {
-    for (unsigned long ulSucceeding = 0; ulSucceeding < 1000; ++ulSucceeding)
-    {
-        bool ok = false;
-        bool bFailed = false;
+    auto check = [&](const alloc_fault::SweepRun& run) {
+        EXPECT_FALSE(keyOpen()) << "allocation " << run.ulSucceeding;
+        if (!run.bFailedAllocation)
         {
-            alloc_fault::Scope fault(ulSucceeding);
-            ok = act();
-            bFailed = alloc_fault::failed();
-        }
-        EXPECT_FALSE(keyOpen()) << "allocation " << ulSucceeding;
-        if (!bFailed)
-        {
-            EXPECT_TRUE(ok) << "the run without a failure";
+            EXPECT_TRUE(run.bSucceeded) << "the run without a failure";
             EXPECT_TRUE(correct()) << "the run without a failure";
-            return;
         }
-        if (bStrict && ok)
+        else if (bStrict && run.bSucceeded)
         {
-            EXPECT_TRUE(correct()) << "allocation " << ulSucceeding
+            EXPECT_TRUE(correct()) << "allocation " << run.ulSucceeding
                                    << " failed, yet the operation reported a wrong result as success";
         }
+    };
+    if (!alloc_fault::sweepAllocationFailures(1000, [] {}, act, check))
+    {
+        ADD_FAILURE() << "the operation never completed";
     }
-    ADD_FAILURE() << "the operation never completed";
 }
 
 class RegistryAllocSweepTest : public RegistryAllocTest

@@ -5,11 +5,6 @@
 namespace
 {
 const wchar_t kTestRoot[] = L"Software\\KrxRegistryTests";
-
-std::wstring text(const CKRXLogString& s)
-{
-    return s.isNull() ? std::wstring() : std::wstring(s.get());
-}
 }  // namespace
 
 void RegistryTest::SetUp()
@@ -21,14 +16,10 @@ void RegistryTest::SetUp()
             c = '_';
     m_path = std::wstring(kTestRoot) + L"\\" + krxtest::fromUtf8(name);
     krxtest::deleteRegTree(HKEY_CURRENT_USER, m_path);
-    logged().clear();
-    m_pfnPrevious = krxSetLogSinkForTesting(&RegistryTest::sink);
 }
 
 void RegistryTest::TearDown()
 {
-    krxSetLogSinkForTesting(m_pfnPrevious);
-    logged().clear();
     krxtest::deleteRegTree(HKEY_CURRENT_USER, m_path);
 }
 
@@ -98,27 +89,6 @@ RawValue RegistryTest::readRaw(const wchar_t* name, const std::wstring& sub) con
 bool RegistryTest::keyExists(const std::wstring& sub) const
 {
     return krxtest::regKeyExists(HKEY_CURRENT_USER, keyPath(sub));
-}
-
-std::vector<LoggedRecord>& RegistryTest::logged()
-{
-    static std::vector<LoggedRecord> s_records;
-    return s_records;
-}
-
-std::vector<std::wstring> RegistryTest::loggedMessages()
-{
-    std::vector<std::wstring> messages;
-    for (const LoggedRecord& record : logged())
-        messages.push_back(record.message);
-    return messages;
-}
-
-bool RegistryTest::sink(unsigned short, const CKRXLogRecord& record)
-{
-    logged().push_back({record.level, text(record.message), text(record.className), text(record.methodName),
-                        record.resultKind, record.resultCode});
-    return true;
 }
 
 std::vector<unsigned char> RegistryTest::bytesOf(const std::wstring& value, bool withNul)

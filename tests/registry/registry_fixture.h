@@ -2,7 +2,7 @@
 // Fixture for the registry tests: every test works on its own key below
 // HKEY_CURRENT_USER\Software\KrxRegistryTests (removed before and after),
 // sets up and inspects values with the plain platform calls, and collects
-// every record the library logs meanwhile.
+// every record the library logs meanwhile (records(), messages(), clearLog()).
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,18 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "krx_logging.h"
+#include "krx_log_capture.h"
 #include "krx_registry_key.h"
-
-struct LoggedRecord
-{
-    unsigned long level;
-    std::wstring message;
-    std::wstring className;
-    std::wstring methodName;
-    unsigned long resultKind;
-    unsigned long resultCode;
-};
 
 // Raw data of one value as the registry holds it.
 struct RawValue
@@ -31,7 +21,7 @@ struct RawValue
     std::vector<unsigned char> bytes;
 };
 
-class RegistryTest : public ::testing::Test
+class RegistryTest : public krxtest::LogCaptureTest
 {
 protected:
     void SetUp() override;
@@ -50,11 +40,6 @@ protected:
     RawValue readRaw(const wchar_t* name, const std::wstring& sub = std::wstring()) const;
     bool keyExists(const std::wstring& sub = std::wstring()) const;
 
-    // Records logged since SetUp (or forgetLog).
-    static std::vector<LoggedRecord>& logged();
-    static void forgetLog() { logged().clear(); }
-    static std::vector<std::wstring> loggedMessages();
-
     static std::vector<unsigned char> bytesOf(const std::wstring& text, bool withNul = true);
     static std::vector<std::wstring> textsOf(CKRXRegistryStringList& list);
     // The texts found by tag nFirstTag, nFirstTag + 1, ... (one per node):
@@ -62,7 +47,5 @@ protected:
     static std::vector<std::wstring> textsByTag(CKRXRegistryStringList& list, int nFirstTag);
 
 private:
-    static bool sink(unsigned short outputTypes, const CKRXLogRecord& record);
-    KRXLogSinkForTesting m_pfnPrevious = nullptr;
     std::wstring m_path;
 };

@@ -27,7 +27,7 @@ TEST_F(RegistryKeyTest, ExistsAnswersForMissingAndPresentKeysSilentlyAndLeavesTh
     EXPECT_TRUE(missing.exists());
     EXPECT_FALSE(missing.isKeyOpen());
     EXPECT_EQ(nullptr, missing.getHandle());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, OpenOfAMissingKeyFailsSilentlyUnlessItMayCreateIt)
@@ -37,7 +37,7 @@ TEST_F(RegistryKeyTest, OpenOfAMissingKeyFailsSilentlyUnlessItMayCreateIt)
     EXPECT_FALSE(plain.isKeyOpen());
     EXPECT_EQ(nullptr, plain.getHandle());
     EXPECT_FALSE(keyExists());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 
     CKRXRegistryKey creating(HKEY_CURRENT_USER, keyPath(L"a\\b").c_str(), KEY_READ, true, 0);
     ASSERT_TRUE(creating.open());
@@ -47,7 +47,7 @@ TEST_F(RegistryKeyTest, OpenOfAMissingKeyFailsSilentlyUnlessItMayCreateIt)
     EXPECT_TRUE(creating.close());
     EXPECT_FALSE(creating.isKeyOpen());
     EXPECT_EQ(nullptr, creating.getHandle());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, OpenOfAnOpenKeyWarnsOnceThenReopens)
@@ -55,11 +55,11 @@ TEST_F(RegistryKeyTest, OpenOfAnOpenKeyWarnsOnceThenReopens)
     createKey();
     CKRXRegistryKey k(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
     ASSERT_TRUE(k.open());
-    ASSERT_TRUE(logged().empty());
+    ASSERT_TRUE(records().empty());
 
     ASSERT_TRUE(k.open());
-    ASSERT_EQ(1u, logged().size());
-    const LoggedRecord& warning = logged()[0];
+    ASSERT_EQ(1u, records().size());
+    const krxtest::LoggedRecord& warning = records()[0];
     EXPECT_EQ(KRX_LEVEL_WARNING, warning.level);
     EXPECT_EQ(L"Registry key is already open ( " + keyPath() + L" )", warning.message);
     EXPECT_EQ(L"CKRXRegistryKey", warning.className);
@@ -95,25 +95,25 @@ TEST_P(RegistryKeyOpenFailureTest, OpenAnswersFalseStaysClosedAndLogsTheCode)
     EXPECT_FALSE(k.open());
     EXPECT_FALSE(k.isKeyOpen());
     EXPECT_EQ(nullptr, k.getHandle());
-    ASSERT_EQ(1u, logged().size());
-    EXPECT_EQ(KRX_LEVEL_EXCEPTION_BAD, logged()[0].level);
-    EXPECT_EQ(L"Unable to open registry key ( \"" + c.path + L"\" )", logged()[0].message);
-    EXPECT_EQ(L"CKRXRegistryKey", logged()[0].className);
-    EXPECT_EQ(L"open", logged()[0].methodName);
-    EXPECT_EQ(static_cast<unsigned long>(c.expectedCode), logged()[0].resultCode);
+    ASSERT_EQ(1u, records().size());
+    EXPECT_EQ(KRX_LEVEL_EXCEPTION_BAD, records()[0].level);
+    EXPECT_EQ(L"Unable to open registry key ( \"" + c.path + L"\" )", records()[0].message);
+    EXPECT_EQ(L"CKRXRegistryKey", records()[0].className);
+    EXPECT_EQ(L"open", records()[0].methodName);
+    EXPECT_EQ(static_cast<unsigned long>(c.expectedCode), records()[0].resultCode);
 
     // Operations that need the key do not run on a handle that is not there.
-    forgetLog();
+    clearLog();
     unsigned long ulLength = 12345;
     EXPECT_FALSE(k.getMaxSubKeyLength(ulLength));
     EXPECT_EQ(12345u, ulLength);
     EXPECT_FALSE(k.isKeyOpen());
 
     // exists() cannot confirm such a key either.
-    forgetLog();
+    clearLog();
     EXPECT_FALSE(k.exists());
     EXPECT_FALSE(k.isKeyOpen());
-    EXPECT_EQ(1u, logged().size());
+    EXPECT_EQ(1u, records().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +151,7 @@ TEST_F(RegistryKeyTest, CreateKeepsAnExistingKeyAndLeavesItClosed)
     ASSERT_TRUE(k.open());
     EXPECT_TRUE(k.create());
     EXPECT_FALSE(k.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, CreateFailureIsLoggedWithThePlatformCode)
@@ -160,11 +160,11 @@ TEST_F(RegistryKeyTest, CreateFailureIsLoggedWithThePlatformCode)
     CKRXRegistryKey k(HKEY_CURRENT_USER, badPath.c_str(), KEY_READ, false, 0);
     EXPECT_FALSE(k.create());
     EXPECT_FALSE(k.isKeyOpen());
-    ASSERT_EQ(1u, logged().size());
-    EXPECT_EQ(L"Unable to create registry key ( \"" + badPath + L"\" )", logged()[0].message);
-    EXPECT_EQ(L"create", logged()[0].methodName);
-    EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), logged()[0].resultKind);
-    EXPECT_NE(0u, logged()[0].resultCode);
+    ASSERT_EQ(1u, records().size());
+    EXPECT_EQ(L"Unable to create registry key ( \"" + badPath + L"\" )", records()[0].message);
+    EXPECT_EQ(L"create", records()[0].methodName);
+    EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), records()[0].resultKind);
+    EXPECT_NE(0u, records()[0].resultCode);
 }
 
 TEST_F(RegistryKeyTest, SetAccessClosesAndTheNextOpenUsesTheNewMask)
@@ -181,7 +181,7 @@ TEST_F(RegistryKeyTest, SetAccessClosesAndTheNextOpenUsesTheNewMask)
     ASSERT_TRUE(k.open());
     EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(k.getHandle(), L"v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dwData),
                                             sizeof(dwData)));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 // --- getName ------------------------------------------------------------------
@@ -236,7 +236,7 @@ TEST_F(RegistryKeyTest, EnumSubKeysHandsOutClosedSubKeysThenEndsSilently)
     }
     EXPECT_EQ((std::vector<std::wstring>{keyPath(L"alpha"), keyPath(L"beta")}), paths);
     EXPECT_FALSE(k.enumSubKeys(7, sub));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, EnumSubKeysBelowARootKeyGivesOpenablePaths)
@@ -273,7 +273,7 @@ TEST_F(RegistryKeyTest, GetSubKeyNamesGivesShortNamesTaggedFromOne)
     CKRXRegistryKey leaf(HKEY_CURRENT_USER, keyPath(L"one").c_str(), KEY_READ, false, 0);
     ASSERT_TRUE(leaf.getSubKeyNames(names));
     EXPECT_EQ(0u, names.getCount());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, GetSubKeyNamesOfAMissingKeyFails)
@@ -299,7 +299,7 @@ TEST_F(RegistryKeyTest, EnumValueNamesSkipsTheDefaultValue)
     EXPECT_FALSE(k.isKeyOpen());
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"second"}), textsOf(names));
     EXPECT_TRUE(names.findId(0));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 // --- getAllValues ----------------------------------------------------------------
@@ -316,7 +316,7 @@ TEST_F(RegistryKeyTest, GetAllValuesOfAKeyWithoutNamedValuesFailsSilentlyAndKeep
     EXPECT_FALSE(k.getAllValues(values));
     ASSERT_EQ(1u, values.getCount());
     EXPECT_TRUE(values.findId(9));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, GetAllValuesReturnsEveryNamedValueWithTypeAndBytes)
@@ -351,7 +351,7 @@ TEST_F(RegistryKeyTest, GetAllValuesReturnsEveryNamedValueWithTypeAndBytes)
         std::vector<unsigned char> bytes(entry.data.getBuffer(), entry.data.getBuffer() + entry.data.getNumElems());
         EXPECT_EQ(raw.bytes, bytes);
     }
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST(RegistryValentTest, EqualityLooksAtTypeNameAndEveryByte)
@@ -402,7 +402,7 @@ TEST_F(RegistryKeyTest, SizeQueriesReportTheLongestNameAndData)
     EXPECT_EQ(15u, ulValueName);
     EXPECT_EQ(18u, ulValueData);
     EXPECT_FALSE(k.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryKeyTest, SizeQueriesOfAMissingKeyFailWithoutTouchingTheResult)
@@ -413,7 +413,7 @@ TEST_F(RegistryKeyTest, SizeQueriesOfAMissingKeyFailWithoutTouchingTheResult)
     EXPECT_FALSE(k.getMaxValueNameLength(ulLength));
     EXPECT_FALSE(k.getMaxValueDataLength(ulLength));
     EXPECT_EQ(77u, ulLength);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(RegistryMultiStringTest, SplitStopsAtTheDoubleNulAndNeverReadsPastTheData
         EXPECT_EQ(c.strings, textsOf(list));
         EXPECT_EQ(c.strings, textsByTag(list, 0));
     }
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 // --- Writing and reading -----------------------------------------------------------
@@ -97,7 +97,7 @@ TEST_F(RegistryMultiStringTest, TwoStringsAreWrittenAsTenBytesAndReadBack)
     EXPECT_TRUE(reader.isCached());
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b"}), textsOf(read));
     EXPECT_FALSE(reader.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryMultiStringTest, StringsThatCannotBeStoredDoNotCutTheList)
@@ -140,7 +140,7 @@ TEST_F(RegistryMultiStringTest, CacheOnlySetAnswersFalseAndWritesNothing)
     // What was staged is what a later write stores.
     ASSERT_TRUE(value.writeRegistry());
     EXPECT_EQ(units(std::wstring(L"staged\0\0", 8)), readRaw(L"m").bytes);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryMultiStringTest, ReadIsSizedByTheLongestValueOfTheKey)
@@ -218,7 +218,7 @@ TEST_F(RegistryBinaryTest, BytesRoundTripExactly)
         EXPECT_EQ(payload, bytesIn(read));
         EXPECT_TRUE(reader.isCached());
     }
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryBinaryTest, CacheServesTheSecondReadAndMissingValuesFailSilently)
@@ -227,7 +227,7 @@ TEST_F(RegistryBinaryTest, CacheServesTheSecondReadAndMissingValuesFailSilently)
     CKRXRegistryBinary value(HKEY_CURRENT_USER, keyPath().c_str(), L"b", KEY_READ, false, 0);
     CKRXBuffer<unsigned char> read;
     EXPECT_FALSE(value.getValue(read, true));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 
     setRaw(L"b", REG_BINARY, {1, 2, 3});
     ASSERT_TRUE(value.getValue(read, true));

@@ -62,14 +62,14 @@ TEST_F(RegistryValueTest, StringReadTakesAtMost259CharactersAndATerminator)
     {
         SCOPED_TRACE(c.label);
         setRaw(L"s", REG_SZ, c.data);
-        forgetLog();
+        clearLog();
         CKRXRegistryString value(HKEY_CURRENT_USER, keyPath().c_str(), L"s", KEY_READ, false, 0);
         CKRXWCharString text(L"untouched");
         EXPECT_EQ(c.ok, value.getValue(text, false));
         EXPECT_EQ(c.ok ? c.text : std::wstring(L"untouched"), textOf(text));
         EXPECT_FALSE(value.isKeyOpen());
         EXPECT_FALSE(value.isCached()) << "a string read does not mark the cache";
-        EXPECT_TRUE(logged().empty());
+        EXPECT_TRUE(records().empty());
     }
 
     // 520 bytes without a terminator fill the read buffer exactly: the
@@ -168,7 +168,7 @@ TEST_F(RegistryValueTest, MissingDwordIsCreatedAsZeroOnlyWhenAllowed)
     EXPECT_FALSE(plain.getValue(ulValue, false));
     EXPECT_EQ(77u, ulValue);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, readRaw(L"d").result);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 
     CKRXRegistryDword creating(HKEY_CURRENT_USER, keyPath(L"new").c_str(), L"d", kReadWrite, true, 0);
     ASSERT_TRUE(creating.getValue(ulValue, false));
@@ -177,7 +177,7 @@ TEST_F(RegistryValueTest, MissingDwordIsCreatedAsZeroOnlyWhenAllowed)
     EXPECT_EQ(REG_DWORD, raw.type);
     EXPECT_EQ((std::vector<unsigned char>{0, 0, 0, 0}), raw.bytes);
     EXPECT_FALSE(creating.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryValueTest, DwordReadOfMismatchedDataLeavesTheCacheAlone)
@@ -212,8 +212,8 @@ TEST_P(RegistryWriteFailureTest, RefusedWriteLogsTheValueAndTheCodeAndKeepsNothi
 {
     createKey();
     EXPECT_FALSE(GetParam().write(HKEY_CURRENT_USER, keyPath()));
-    ASSERT_EQ(1u, logged().size());
-    const LoggedRecord& record = logged()[0];
+    ASSERT_EQ(1u, records().size());
+    const krxtest::LoggedRecord& record = records()[0];
     EXPECT_EQ(KRX_LEVEL_EXCEPTION_BAD, record.level);
     EXPECT_EQ(L"Unable to Set registry value ( \"" + keyPath() + L"\\v\" )", record.message);
     EXPECT_EQ(GetParam().className, record.className);
@@ -304,7 +304,7 @@ TEST_F(RegistryValueTest, MissingValuesAreCreatedWithTheKindsEmptyDefault)
         EXPECT_EQ(c.type, raw.type);
         EXPECT_EQ(c.bytes, raw.bytes);
     }
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 // --- Expandable strings ---------------------------------------------------------------
@@ -328,7 +328,7 @@ TEST_F(RegistryValueTest, ExpandableWriteNeedsPairsOfPercentSigns)
     {
         SCOPED_TRACE(testing::Message() << std::string(c.text, c.text + wcslen(c.text)));
         deleteValue(L"e");
-        forgetLog();
+        clearLog();
         CKRXRegistryStringExpand value(HKEY_CURRENT_USER, keyPath().c_str(), L"e", KEY_WRITE, true, 0);
         EXPECT_EQ(c.accepted, value.setValue(CKRXWCharString(c.text), false));
         RawValue raw = readRaw(L"e");
@@ -336,17 +336,17 @@ TEST_F(RegistryValueTest, ExpandableWriteNeedsPairsOfPercentSigns)
         {
             EXPECT_EQ(REG_EXPAND_SZ, raw.type);
             EXPECT_EQ(bytesOf(c.text), raw.bytes);
-            EXPECT_TRUE(logged().empty());
+            EXPECT_TRUE(records().empty());
         }
         else
         {
             EXPECT_EQ(ERROR_FILE_NOT_FOUND, raw.result);
             EXPECT_FALSE(value.isCached());
-            ASSERT_EQ(1u, logged().size());
+            ASSERT_EQ(1u, records().size());
             EXPECT_EQ(L"A bad argument was provided ( m_szRegStringCache ). value doesn't represent an "
                       L"expandable value which is required",
-                      logged()[0].message);
-            EXPECT_EQ(L"CKRXRegistryStringExpand", logged()[0].className);
+                      records()[0].message);
+            EXPECT_EQ(L"CKRXRegistryStringExpand", records()[0].className);
         }
     }
 }
@@ -389,7 +389,7 @@ protected:
         CKRXRegistryStringList names;
         ASSERT_TRUE(key.enumValueNames(names));
         m_order = textsOf(names);
-        forgetLog();
+        clearLog();
     }
     void TearDown() override
     {
@@ -439,7 +439,7 @@ TEST_F(RegistryGetAllTest, DwordValuesAreOnlyTheDwordEntriesTaggedFromZero)
         EXPECT_EQ(expected, pair.value) << "value of " << std::string(names.back().begin(), names.back().end());
     }
     EXPECT_EQ(inOrder({L"d1", L"d2", L"dshort"}), names);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryGetAllTest, StringAndExpandValuesKeepTheirTypesApart)
@@ -467,7 +467,7 @@ TEST_F(RegistryGetAllTest, StringAndExpandValuesKeepTheirTypesApart)
     ASSERT_TRUE(values.getCurrent(pair));
     EXPECT_EQ(L"e1", textOf(pair.name));
     EXPECT_EQ(L"ex-1", textOf(pair.value));
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(RegistryGetAllTest, ListsAreReplacedOnlyOnSuccess)

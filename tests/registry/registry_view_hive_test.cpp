@@ -53,7 +53,7 @@ TEST_F(RegistryViewTest, ThirtyTwoBitViewLandsUnderWow6432Node)
     EXPECT_EQ(static_cast<REGSAM>(0x20219), reader.getAccess());
     ASSERT_TRUE(reader.getValue(ulValue, false));
     EXPECT_EQ(0x32u, ulValue);
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 // --- Hive export and import --------------------------------------------------------
@@ -126,7 +126,7 @@ TEST_F(RegistryHiveTest, ExportWritesAHiveHoldingTheKeyAndItsSubKeys)
     CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
     ASSERT_TRUE(key.exportKey(m_file.c_str(), 0, true));
     EXPECT_FALSE(key.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
     expectHiveHoldsTheKey();
 }
 
@@ -141,7 +141,7 @@ TEST_F(RegistryHiveTest, ImportRestoresAnExportedKey)
     CKRXRegistryKey target(HKEY_CURRENT_USER, keyPath(L"restored").c_str(), KEY_ALL_ACCESS, false, 0);
     ASSERT_TRUE(target.importKey(m_file.c_str(), 0));
     EXPECT_FALSE(target.isKeyOpen());
-    EXPECT_TRUE(logged().empty());
+    EXPECT_TRUE(records().empty());
 
     RawValue seven = readRaw(L"seven", L"restored");
     if (seven.result == ERROR_FILE_NOT_FOUND)
@@ -165,11 +165,11 @@ TEST_F(RegistryHiveTest, RefusedSaveIsLoggedWithThePlatformCodeAndTheKeyIsClosed
     CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
     EXPECT_FALSE(key.exportKey(unwritable.c_str(), 0, false));
     EXPECT_FALSE(key.isKeyOpen());
-    ASSERT_EQ(1u, logged().size());
-    EXPECT_EQ(L"Unable to save registry key ( \"" + keyPath() + L"\" )", logged()[0].message);
-    EXPECT_EQ(L"exportKey", logged()[0].methodName);
-    EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), logged()[0].resultKind);
-    EXPECT_NE(0u, logged()[0].resultCode);
+    ASSERT_EQ(1u, records().size());
+    EXPECT_EQ(L"Unable to save registry key ( \"" + keyPath() + L"\" )", records()[0].message);
+    EXPECT_EQ(L"exportKey", records()[0].methodName);
+    EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), records()[0].resultKind);
+    EXPECT_NE(0u, records()[0].resultCode);
 }
 
 struct RefusedTransferCase
@@ -196,16 +196,16 @@ TEST_F(RegistryHiveTest, EmptyFileNamesAndTheTextFormatAreRefusedAsBadArguments)
     for (const RefusedTransferCase& c : cases)
     {
         SCOPED_TRACE(c.label);
-        forgetLog();
+        clearLog();
         CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
         CKRXWCharString file = c.withFile ? CKRXWCharString(m_file.c_str()) : CKRXWCharString();
         bool ok = c.isExport ? key.exportKey(file, c.ulSelector, true) : key.importKey(file, c.ulSelector);
         EXPECT_FALSE(ok);
         EXPECT_FALSE(key.isKeyOpen());
-        ASSERT_EQ(1u, logged().size());
+        ASSERT_EQ(1u, records().size());
         EXPECT_EQ(std::wstring(L"A bad argument was provided ( ") + c.argument + L" ). " + c.reason,
-                  logged()[0].message);
-        EXPECT_EQ(c.isExport ? L"exportKey" : L"importKey", logged()[0].methodName);
+                  records()[0].message);
+        EXPECT_EQ(c.isExport ? L"exportKey" : L"importKey", records()[0].methodName);
         EXPECT_FALSE(krxtest::fileExists(m_file));
     }
 }
