@@ -128,19 +128,7 @@ TEST_F(LogObjectTest, WritesUseTheObjectsOutputTypes)
 // The sink sets the last error as a real writer would; none of it may leak.
 TEST_F(LogObjectTest, LastErrorUnchangedByConstructingLoggingCopyingAndDestroying)
 {
-    const DWORD kCallersError = ERROR_SHARING_VIOLATION;
-    ::SetLastError(kCallersError);
-    {
-        CKRXRegCloseKeyWarning warning = makeWarning(true, true);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "construction";
-        warning.log();
-        EXPECT_EQ(::GetLastError(), kCallersError) << "log()";
-        CKRXRegCloseKeyWarning copy(warning);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "copy";
-        copy = makeWarning(false, false);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "assignment";
-    }
-    EXPECT_EQ(::GetLastError(), kCallersError) << "destruction";
+    expectLastErrorKeptThroughLogObjectLife(makeWarning);
     ASSERT_EQ(records().size(), 3u);  // logNow, log(), destruction of warning
 }
 

@@ -37,3 +37,26 @@ inline ::testing::AssertionResult RecordTextIs(const CKRXLogString& actual, cons
            << "record text is " << (pszActual ? ::testing::PrintToString(std::wstring(pszActual)) : "null")
            << ", expected " << (pszExpected ? ::testing::PrintToString(std::wstring(pszExpected)) : "null");
 }
+
+// Takes a log object through its whole life - made by make(bLogNow,
+// bLogOnDestroy) logging at once and on destruction, logged again, copied,
+// assigned and destroyed - with the caller's last-error value set before:
+// none of the steps may change it, although the sink (see kSinkLastError)
+// clobbers it on every write. The object writes three records meanwhile.
+template <class Make>
+void expectLastErrorKeptThroughLogObjectLife(Make make)
+{
+    const DWORD kCallersError = ERROR_SHARING_VIOLATION;
+    ::SetLastError(kCallersError);
+    {
+        auto object = make(true, true);
+        EXPECT_EQ(::GetLastError(), kCallersError) << "construction";
+        object.log();
+        EXPECT_EQ(::GetLastError(), kCallersError) << "log()";
+        auto copy(object);
+        EXPECT_EQ(::GetLastError(), kCallersError) << "copy";
+        copy = make(false, false);
+        EXPECT_EQ(::GetLastError(), kCallersError) << "assignment";
+    }
+    EXPECT_EQ(::GetLastError(), kCallersError) << "destruction";
+}

@@ -95,19 +95,7 @@ TEST_F(SimpleLogObjectTest, CopyAndAssignmentCarryFlagsAndAPrivateRecordAndNever
 // The sink sets the last error as a real writer would; none of it may leak.
 TEST_F(SimpleLogObjectTest, LastErrorUnchangedByConstructingLoggingCopyingAndDestroying)
 {
-    const DWORD kCallersError = ERROR_SHARING_VIOLATION;
-    ::SetLastError(kCallersError);
-    {
-        CKRXSimpleLog notice = makeNotice(true, true);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "construction";
-        notice.log();
-        EXPECT_EQ(::GetLastError(), kCallersError) << "log()";
-        CKRXSimpleLog copy(notice);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "copy";
-        copy = makeNotice(false, false);
-        EXPECT_EQ(::GetLastError(), kCallersError) << "assignment";
-    }
-    EXPECT_EQ(::GetLastError(), kCallersError) << "destruction";
+    expectLastErrorKeptThroughLogObjectLife(makeNotice);
     EXPECT_EQ(records().size(), 3u);  // logNow, log(), destruction of notice
 }
 
