@@ -5,10 +5,6 @@
 #include "krx_registry_dword.h"
 #include "krx_registry_string.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <string>
 
 namespace patch_probe {
 namespace {
@@ -64,21 +60,15 @@ bool readDword(HKEY root, const wchar_t* path, const wchar_t* name, DWORD& out) 
 
 // Fields 1 to 4 of a version string split at "."; a field that is not a
 // non-empty run of decimal digits (optionally after "-") reads as 0.
-void splitVersion(const std::wstring& text, long fields[4]) {
-    size_t start = 0;
-    for (int n = 0; n < 4 && start <= text.size(); ++n) {
-        size_t dot = text.find(L'.', start);
-        std::wstring field = text.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start);
-        size_t digits = (!field.empty() && field[0] == L'-') ? 1 : 0;
-        bool numeric = field.size() > digits &&
-                       field.find_first_not_of(L"0123456789", digits) == std::wstring::npos;
-        if (numeric) {
-            errno = 0;
-            long v = wcstol(field.c_str(), nullptr, 10);
-            if (errno == 0 && v >= INT_MIN && v <= INT_MAX) fields[n] = v;
-        }
-        if (dot == std::wstring::npos) break;
-        start = dot + 1;
+void splitVersion(const CKRXWCharString& text, long fields[4]) {
+    // Only the fields present are asked for, so parse never runs past the end.
+    const unsigned long ulFields = text.getNumOccurrences(L".") + 1;
+    for (unsigned long n = 1; n <= 4 && n <= ulFields; ++n) {
+        CKRXWCharString field;
+        unsigned long ulValue = 0;
+        if (text.parse(field, L".", n, pmFromStart) && field.isNumeric(true, false) &&
+            field.getAsNumber(ulValue, nsDec))
+            fields[n - 1] = static_cast<int>(ulValue);
     }
 }
 
@@ -107,9 +97,8 @@ bool getProductItem(RegistryItem item, CKRXWCharString& out) {
 }
 
 bool isProductInstalled() {
-    CKRXWCharString found;
-    if (!getProductItem(riVersion, found)) return false;
-    const std::wstring text = found.isValid() ? found.getWideBuffer() : L"";
+    CKRXWCharString text;
+    if (!getProductItem(riVersion, text)) return false;
     long version[4] = {0, 0, 0, 0};
     splitVersion(text, version);
     // "Any version" asks for at least -1 in every field, compared signed, first field first.
