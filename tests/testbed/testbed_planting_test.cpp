@@ -2,7 +2,8 @@
 // beside the program is loaded in place of the system library unless the
 // program restricted its library search to the system folder first; a probe
 // in the current folder only is not loaded (the system folder is searched
-// before it).
+// before it).  Native libraries before built-in ones, so that a planted copy
+// is taken wherever it is found first.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,23 +39,17 @@ protected:
         krxtest::makeEmptyFolder(m_programDir);
         krxtest::makeEmptyFolder(m_currentDir);
         ASSERT_TRUE(CopyFileW((krxtest::binDir() + L"\\planting_control.exe").c_str(), m_program.c_str(), FALSE));
-        const std::wstring plantDir = GetParam().besideProgram ? m_programDir : m_currentDir;
         for (const wchar_t* probe : kProbes) {
             ASSERT_TRUE(CopyFileW((krxtest::binDir() + L"\\planted\\" + probe).c_str(),
-                                  (plantDir + L"\\" + probe).c_str(), FALSE));
+                                  (plantDir() + L"\\" + probe).c_str(), FALSE));
         }
     }
 
-    // Marker lines of every probe, in the folder it was planted in.
-    std::vector<std::string> markerLines() const {
-        std::vector<std::string> lines;
-        for (const std::wstring& dir : {m_programDir, m_currentDir}) {
-            for (const wchar_t* probe : kProbes) {
-                for (const std::string& line : krxtest::readLines(dir + L"\\" + probe + L".loaded.txt"))
-                    lines.push_back(line);
-            }
-        }
-        return lines;
+    const std::wstring& plantDir() const { return GetParam().besideProgram ? m_programDir : m_currentDir; }
+
+    // The lines a probe wrote into the folder it was planted in.
+    std::vector<std::string> markerLines(const wchar_t* probe) const {
+        return krxtest::readLines(plantDir() + L"\\" + probe + L".loaded.txt");
     }
 
     const std::wstring m_programDir = L"C:\\testbed\\planting\\program";
@@ -66,7 +61,6 @@ TEST_P(Planting, ProbeIsLoadedOnlyFromTheProgramsFolderWithoutProtection) {
     const PlantingCase& c = GetParam();
     krxtest::RunOptions options;
     options.workingDir = m_currentDir;
-    // Native before built-in, so that a planted copy is taken when it is found.
     options.environment = {{L"WINEDLLOVERRIDES", L"mscoree,mshtml=;uxtheme,dwmapi=n,b"}};
     const krxtest::BoxRun run =
         krxtest::runWithBoxClicker(L"\"" + m_program + L"\"" + (c.protect ? L" --protect" : L""), options);
@@ -76,13 +70,11 @@ TEST_P(Planting, ProbeIsLoadedOnlyFromTheProgramsFolderWithoutProtection) {
     ASSERT_EQ(1u, run.boxes.size());
     EXPECT_EQ(L"planting control", run.boxes[0].first);
 
-    const std::vector<std::string> lines = markerLines();
-    if (c.loaded) {
-        EXPECT_FALSE(lines.empty()) << "no probe reported a load";
-        for (const std::string& line : lines) EXPECT_EQ("C:\\testbed\\planting\\program\\planting_control.exe", line);
-    } else {
-        EXPECT_TRUE(lines.empty()) << lines.front();
-    }
+    // A message box makes Wine load uxtheme.dll (not dwmapi.dll, which a probe
+    // would report the same way if it were loaded).
+    const std::vector<std::string> expected = {"C:\\testbed\\planting\\program\\planting_control.exe"};
+    EXPECT_EQ(c.loaded ? expected : std::vector<std::string>{}, markerLines(L"uxtheme.dll"));
+    for (const std::string& line : markerLines(L"dwmapi.dll")) EXPECT_TRUE(c.loaded && line == expected[0]) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Testbed, Planting, ::testing::ValuesIn(kPlantingCases),
