@@ -130,10 +130,14 @@ bool fileExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void makeEmptyFolder(const std::wstring& path) {
+void makeFolder(const std::wstring& path) {
     for (size_t pos = path.find(L'\\', 3); pos != std::wstring::npos; pos = path.find(L'\\', pos + 1))
         CreateDirectoryW(path.substr(0, pos).c_str(), nullptr);
     CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void makeEmptyFolder(const std::wstring& path) {
+    makeFolder(path);
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
@@ -145,6 +149,27 @@ void makeEmptyFolder(const std::wstring& path) {
         }
     } while (FindNextFileW(h, &fd));
     FindClose(h);
+}
+
+std::vector<std::string> readLines(const std::wstring& path) {
+    const std::vector<unsigned char> bytes = readFileBytes(path);
+    std::vector<std::string> lines;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool waitForLine(const std::wstring& path, const std::string& line, DWORD timeoutMs) {
+    for (DWORD waited = 0;; waited += 20) {
+        for (const std::string& l : readLines(path))
+            if (l == line) return true;
+        if (waited >= timeoutMs) return false;
+        Sleep(20);
+    }
 }
 
 std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom) {

@@ -27,8 +27,17 @@ void deleteRegTree(HKEY root, const std::wstring& path, REGSAM view = 0);
 std::vector<unsigned char> readFileBytes(const std::wstring& path);
 bool writeFileBytes(const std::wstring& path, const std::vector<unsigned char>& bytes);
 bool fileExists(const std::wstring& path);
+// Creates the folder and its parents; what is in it already stays.
+void makeFolder(const std::wstring& path);
 // Creates the folder (and its parents) and removes the files in it.
 void makeEmptyFolder(const std::wstring& path);
+
+// The lines of a text file as bytes, without their LF or CR LF ends; empty
+// when the file cannot be read.
+std::vector<std::string> readLines(const std::wstring& path);
+// Waits up to `timeoutMs` until the text file holds `line` as one of its
+// lines (for files that another process is writing); true when it does.
+bool waitForLine(const std::wstring& path, const std::string& line, DWORD timeoutMs);
 
 // The bytes a UTF-16LE text file holds for these lines, each ended by CR LF,
 // with the byte-order mark when `withBom`.

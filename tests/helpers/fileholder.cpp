@@ -1,0 +1,50 @@
+// fileholder: keeps a file open without sharing, so that every other attempt
+// to open, copy onto, move or delete it fails with a sharing violation.
+//
+//   fileholder.exe FILE READY_EVENT RELEASE_EVENT [SECONDS]
+//
+// Opens the existing FILE with share mode 0, then sets the named event
+// READY_EVENT and holds the file until the named event RELEASE_EVENT is set,
+// the process is killed, or SECONDS (default 120) pass.  The caller creates
+// both events (manual reset) before starting it.
+// Exit code: 0 released, 1 timed out, 2 bad usage or missing events,
+// 3 the file could not be opened (READY_EVENT is then never set).
+#include <windows.h>
+#include <shellapi.h>
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~Handle() { if (m_h) CloseHandle(m_h); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return m_h; }
+private:
+    HANDLE m_h;
+};
+
+int hold(const wchar_t* file, const wchar_t* readyName, const wchar_t* releaseName, DWORD seconds) {
+    Handle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, readyName));
+    Handle release(OpenEventW(SYNCHRONIZE, FALSE, releaseName));
+    if (!ready.get() || !release.get()) return 2;
+    Handle held(CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held.get()) return 3;
+    SetEvent(ready.get());
+    return WaitForSingleObject(release.get(), seconds * 1000) == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    int code = 2;
+    if (argv && (argc == 4 || argc == 5)) {
+        const DWORD seconds = argc == 5 ? static_cast<DWORD>(_wtoi(argv[4])) : 120;
+        code = hold(argv[1], argv[2], argv[3], seconds);
+    }
+    LocalFree(argv);
+    return code;
+}
