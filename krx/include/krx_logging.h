@@ -77,7 +77,9 @@ public:
     // Decides whether record is to be written:
     // - sets object.detailMask to 0, and false while "Logging" is absent or off;
     // - a record without a module name gets the running program's file name
-    //   (no folder, no extension); false when that cannot be had;
+    //   (no folder, no extension); false when that cannot be had or the
+    //   program's full path has 128 characters or more
+    //   (KRX_LOG_MODULE_PATH_CHARS, krx_log_config.h);
     // - a record that arrived with a module name and for which a string value
     //   of that name exists ("outputTypes,detailMask,unused", decimal) takes
     //   object.outputTypes and object.detailMask from it and is loggable;

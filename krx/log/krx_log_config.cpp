@@ -70,14 +70,15 @@ bool isEmpty(const wchar_t* psz)
 }
 
 // The running program's file name without folder and extension, stored as
-// the record's module name. False when the path cannot be had whole or the
-// name is empty.
+// the record's module name. False when the full path cannot be had, has
+// KRX_LOG_MODULE_PATH_CHARS characters or more, or the name is empty.
 bool fillModuleName(CKRXLogRecord& record)
 {
     wchar_t szPath[MAX_PATH];
     const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    if (cch == 0 || cch >= MAX_PATH)
-        return false;  // a cut path would give a wrong name
+    // A path that fills the buffer may have been cut: it is too long as well.
+    if (cch == 0 || cch >= KRX_LOG_MODULE_PATH_CHARS)
+        return false;
     wchar_t* pszName = szPath;
     for (wchar_t* p = szPath; *p != L'\0'; ++p)
         if (*p == L'\\' || *p == L'/')
