@@ -7,5 +7,7 @@ typedef void (*PatchRunBody)(const wchar_t* pszCommandLine);
 
 // Runs pfnBody(pszCommandLine) and returns the installer's exit code, 0
 // whatever happened. Nothing thrown by the body leaves here, and nothing is
-// shown for it.
+// shown for it: it is logged by the library's catch-site rule (krx_catch.h),
+// a library failure unless it was logged already, anything else as an
+// unhandled exception with the last-error value and this file's site.
 int runEntryBody(PatchRunBody pfnBody, const wchar_t* pszCommandLine);
