@@ -13,6 +13,7 @@
 
 #include "krx_last_error.h"
 #include "krx_logging.h"
+#include "krx_scoped_handle.h"
 
 const wchar_t* const KRX_LOG_CONFIG_KEY = L"SOFTWARE\\Norvik\\Logs";
 
@@ -23,29 +24,15 @@ namespace
 // Largest string value the configuration reads, in characters with the terminator.
 const unsigned long kcchLargestValue = KRX_LOG_OBJECT_LIST_BYTES / sizeof(wchar_t);
 
-// The configuration key, open for one read.
-class CConfigKey
+// The configuration key, open for one read; holds nothing when it cannot
+// be opened.
+CKRXScopedRegKey openConfigKey()
 {
-public:
-    CConfigKey() : m_hKey(nullptr)
-    {
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ, &m_hKey) != ERROR_SUCCESS)
-            m_hKey = nullptr;
-    }
-    ~CConfigKey()
-    {
-        if (m_hKey != nullptr)
-            ::RegCloseKey(m_hKey);
-    }
-    bool isOpen() const { return m_hKey != nullptr; }
-    HKEY get() const { return m_hKey; }
-
-    CConfigKey(const CConfigKey&) = delete;
-    CConfigKey& operator=(const CConfigKey&) = delete;
-
-private:
-    HKEY m_hKey;
-};
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return CKRXScopedRegKey();
+    return CKRXScopedRegKey(hKey);
+}
 
 // Reads the raw bytes of one value into pData (cbData bytes). False when the
 // key or the value is missing, or the value is larger than cbData (read as
@@ -53,8 +40,8 @@ private:
 // the number of bytes stored.
 bool queryValue(const wchar_t* szValueName, void* pData, DWORD cbData, DWORD& cbRead)
 {
-    CConfigKey key;
-    if (!key.isOpen())
+    const CKRXScopedRegKey key = openConfigKey();
+    if (!key.isValid())
         return false;
     DWORD cbValue = cbData;
     if (::RegQueryValueExW(key.get(), szValueName, nullptr, nullptr, static_cast<BYTE*>(pData), &cbValue)

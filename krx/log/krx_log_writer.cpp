@@ -9,6 +9,7 @@
 #include "krx_last_error.h"
 #include "krx_log_config.h"
 #include "krx_logging.h"
+#include "krx_scoped_handle.h"
 #include "krx_trace.h"
 
 namespace
@@ -265,26 +266,6 @@ bool createFolderOf(const wchar_t* pszPath)
     return true;
 }
 
-// A file handle closed on every path.
-class CFileHandle
-{
-public:
-    explicit CFileHandle(HANDLE h) : m_h(h) {}
-    ~CFileHandle()
-    {
-        if (isOpen())
-            ::CloseHandle(m_h);
-    }
-    bool isOpen() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_h; }
-
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-
-private:
-    HANDLE m_h;
-};
-
 HANDLE openLogFile(const wchar_t* pszPath, DWORD dwDisposition)
 {
     return ::CreateFileW(pszPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, dwDisposition,
@@ -310,11 +291,11 @@ bool appendTo(HANDLE hFile, const CLogLine& line)
 // it does not exist yet. True when the whole line was written.
 bool appendLine(const wchar_t* pszPath, const CLogLine& line)
 {
-    CFileHandle file(openLogFile(pszPath, OPEN_EXISTING));
-    if (!file.isOpen())
+    const CKRXScopedFile file(openLogFile(pszPath, OPEN_EXISTING));
+    if (!file.isValid())
     {
-        CFileHandle created(openLogFile(pszPath, OPEN_ALWAYS));
-        if (!created.isOpen())
+        const CKRXScopedFile created(openLogFile(pszPath, OPEN_ALWAYS));
+        if (!created.isValid())
             return false;
         // Someone may have created it in between: only a new file gets the mark.
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
