@@ -53,12 +53,21 @@ private:
 // in the manner of wsprintfW, restricted to what message formats use:
 // "%s" takes the next argument as a wide string (null or a non-text argument
 // prints "Unknown"), "%d" the next as a signed decimal integer (a text
-// argument prints 0), "%%" prints "%"; anything else is copied as it stands,
+// argument prints 0; krxFormatDecimal), "%%" prints "%"; anything else is copied as it stands,
 // a missing argument counts as null. The result is cut where the buffer ends
 // and is always NUL-terminated (cchBuffer > 0); nothing is written past
 // cchBuffer. Returns the number of characters written, without the NUL.
 std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
                              std::initializer_list<CKRXFormatArg> args);
+
+// Characters of the longest 32-bit signed number in decimal, "-2147483648",
+// with the terminator.
+const std::size_t KRX_DECIMAL_BUFFER_CHARS = 12;
+
+// The decimal text of lValue (a 32-bit value on this platform): "-" first
+// when negative, no leading zeros, "0" for zero; the smallest value prints
+// too. Written NUL-terminated into szText; returns its length (1 to 11).
+std::size_t krxFormatDecimal(long lValue, wchar_t (&szText)[KRX_DECIMAL_BUFFER_CHARS]);
 
 class CKRXLogging;
 

@@ -51,11 +51,6 @@ bool queryValue(const wchar_t* szValueName, void* pData, DWORD cbData, DWORD& cb
     return true;
 }
 
-bool isEmpty(const wchar_t* psz)
-{
-    return psz == nullptr || *psz == L'\0';
-}
-
 // The running program's file name without folder and extension, stored as
 // the record's module name. False when the full path cannot be had, has
 // KRX_LOG_MODULE_PATH_CHARS characters or more, or the name is empty.
@@ -167,7 +162,7 @@ bool CKRXLoggingConfiguration::isLoggable(CKRXLogging& object, CKRXLogRecord& re
     // The override is looked up only for a record that brought its module
     // name along (a later write of the same record, or a caller that named
     // its module); a name filled in here gets the general settings.
-    if (isEmpty(record.moduleName.get()))
+    if (krxIsEmptyText(record.moduleName.get()))
     {
         if (!fillModuleName(record))
             return false;
@@ -191,7 +186,7 @@ bool CKRXLoggingConfiguration::isLoggable(CKRXLogging& object, CKRXLogRecord& re
 bool CKRXLoggingConfiguration::isObjectAllowed(const wchar_t* szClassName) const
 {
     CKRXLastErrorKeeper keepLastError;
-    if (krxLogSinkForTesting() != nullptr || isEmpty(szClassName))
+    if (krxLogSinkForTesting() != nullptr || krxIsEmptyText(szClassName))
         return true;
     wchar_t szObjects[KRX_LOG_OBJECT_LIST_BYTES / sizeof(wchar_t)];
     if (krxReadLogString(L"AllowObjects", szObjects, sizeof(szObjects)))
