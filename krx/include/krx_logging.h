@@ -53,8 +53,8 @@ private:
 // in the manner of wsprintfW, restricted to what message formats use:
 // "%s" takes the next argument as a wide string (null or a non-text argument
 // prints "Unknown"), "%d" the next as a signed decimal integer (a text
-// argument prints 0; krxFormatDecimal), "%%" prints "%"; anything else is copied as it stands,
-// a missing argument counts as null. The result is cut where the buffer ends
+// argument prints 0; see krxFormatDecimal), "%%" prints "%"; anything else
+// is copied as it stands, a missing argument counts as null. The result is cut where the buffer ends
 // and is always NUL-terminated (cchBuffer > 0); nothing is written past
 // cchBuffer. Returns the number of characters written, without the NUL.
 std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
