@@ -3,24 +3,13 @@
 #include <windows.h>
 
 #include "krx_registry_key.h"
+#include "krx_scoped_handle.h"
 #include "patch_ids.h"
 #include "patch_probe.h"
 
 CPatchHelper g_patchHelper;
 
 namespace {
-
-class ScopedFile {
-public:
-    explicit ScopedFile(HANDLE h) : m_h(h) {}
-    ~ScopedFile() { if (valid()) CloseHandle(m_h); }
-    ScopedFile(const ScopedFile&) = delete;
-    ScopedFile& operator=(const ScopedFile&) = delete;
-    bool valid() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_h; }
-private:
-    HANDLE m_h;
-};
 
 bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     DWORD written = 0;
@@ -102,9 +91,9 @@ int CPatchHelper::showMessageText(const CKRXWCharString& title, const CKRXWCharS
 void CPatchHelper::writeLog(const CKRXWCharString& text) {
     CKRXWCharString path;
     resolveProductPath(m_strLogFileName, path);
-    ScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return;
+    const CKRXScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isValid()) return;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         SetFilePointer(file.get(), 0, nullptr, FILE_END);
     } else {

@@ -4,6 +4,7 @@
 // patch record.
 #include <windows.h>
 
+#include "patch_entry.h"
 #include "patch_helper.h"
 #include "patch_ids.h"
 #include "patch_probe.h"
@@ -62,10 +63,5 @@ void runChecks(const wchar_t* lpCmdLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
-    try {
-        runChecks(lpCmdLine);
-    } catch (...) {
-        // Nothing escapes the installer; the exit code never tells the outcome.
-    }
-    return 0;
+    return runEntryBody(runChecks, lpCmdLine);
 }

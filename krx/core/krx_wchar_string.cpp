@@ -125,20 +125,9 @@ CKRXWCharString::CKRXWCharString(unsigned short unit) : CKRXBuffer<unsigned shor
 
 CKRXWCharString::CKRXWCharString(int iValue) : CKRXBuffer<unsigned short>()
 {
-    // The magnitude as unsigned, so that the smallest value has one too.
-    unsigned long ulMagnitude = iValue < 0 ? 0UL - static_cast<unsigned long>(iValue)
-                                           : static_cast<unsigned long>(iValue);
-    unsigned short digits[12];
-    unsigned long ulNext = sizeof(digits) / sizeof(digits[0]);
-    do
-    {
-        digits[--ulNext] = static_cast<unsigned short>(L'0' + ulMagnitude % 10);
-        ulMagnitude /= 10;
-    } while (ulMagnitude != 0);
-    if (iValue < 0)
-        digits[--ulNext] = L'-';
-    unsigned long ulLength = sizeof(digits) / sizeof(digits[0]) - ulNext;
-    if (!assignUnits(digits + ulNext, ulLength))
+    wchar_t szDigits[KRX_DECIMAL_BUFFER_CHARS];
+    krxFormatDecimal(iValue, szDigits);
+    if (!assignText(szDigits))
         throw CKRXBufferInitException(kClassName, L"CKRXWCharString", KRX_HERE, true);
 }
 

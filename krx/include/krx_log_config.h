@@ -49,6 +49,10 @@ const unsigned long KRX_LOG_TEXT_OUTPUT_BYTES = 256;
 const unsigned long KRX_LOG_OBJECT_LIST_BYTES = 1024;
 const unsigned long KRX_LOG_MODULE_VALUE_BYTES = 260;
 
+// A program whose full path has this many characters or more is not
+// loggable: its records get no module name and are never written.
+const unsigned long KRX_LOG_MODULE_PATH_CHARS = 128;
+
 // Reads the DWORD value szValueName. True and ulValue set when it exists;
 // false, ulValue untouched, when the key or the value is missing, the value
 // holds more than 4 bytes or cannot be read. Keeps the last-error value.

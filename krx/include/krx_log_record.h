@@ -39,6 +39,12 @@ enum KRXResultKind : unsigned long
 // Result code that stands for "no code".
 const unsigned long KRX_NO_RESULT_CODE = 0xFFFFFFFFUL;
 
+// Whether psz is null or the empty string: in a record both mean "no text".
+inline bool krxIsEmptyText(const wchar_t* psz)
+{
+    return psz == nullptr || *psz == L'\0';
+}
+
 // One owned, NUL-terminated wide string of a record, or null.
 // Setting frees the previous copy first; setting from null or from an empty
 // string leaves it null; a copy that cannot be allocated leaves it null too

@@ -53,12 +53,21 @@ private:
 // in the manner of wsprintfW, restricted to what message formats use:
 // "%s" takes the next argument as a wide string (null or a non-text argument
 // prints "Unknown"), "%d" the next as a signed decimal integer (a text
-// argument prints 0), "%%" prints "%"; anything else is copied as it stands,
-// a missing argument counts as null. The result is cut where the buffer ends
+// argument prints 0; see krxFormatDecimal), "%%" prints "%"; anything else
+// is copied as it stands, a missing argument counts as null. The result is cut where the buffer ends
 // and is always NUL-terminated (cchBuffer > 0); nothing is written past
 // cchBuffer. Returns the number of characters written, without the NUL.
 std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
                              std::initializer_list<CKRXFormatArg> args);
+
+// Characters of the longest 32-bit signed number in decimal, "-2147483648",
+// with the terminator.
+const std::size_t KRX_DECIMAL_BUFFER_CHARS = 12;
+
+// The decimal text of lValue (a 32-bit value on this platform): "-" first
+// when negative, no leading zeros, "0" for zero; the smallest value prints
+// too. Written NUL-terminated into szText; returns its length (1 to 11).
+std::size_t krxFormatDecimal(long lValue, wchar_t (&szText)[KRX_DECIMAL_BUFFER_CHARS]);
 
 class CKRXLogging;
 
@@ -77,7 +86,9 @@ public:
     // Decides whether record is to be written:
     // - sets object.detailMask to 0, and false while "Logging" is absent or off;
     // - a record without a module name gets the running program's file name
-    //   (no folder, no extension); false when that cannot be had;
+    //   (no folder, no extension); false when that cannot be had or the
+    //   program's full path has 128 characters or more
+    //   (KRX_LOG_MODULE_PATH_CHARS, krx_log_config.h);
     // - a record that arrived with a module name and for which a string value
     //   of that name exists ("outputTypes,detailMask,unused", decimal) takes
     //   object.outputTypes and object.detailMask from it and is loggable;

@@ -28,6 +28,7 @@
 
 #include "krx_buffer.h"
 #include "krx_dbllist.h"
+#include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"
 
 // Format / flags that select the registry text format instead of the
@@ -264,17 +265,19 @@ private:
     bool importHive(const CKRXWCharString& szImportFileName, unsigned long ulFlags);
 };
 
+// The kind "a key object opened for one operation": releasing it is the
+// object's own close(), which logs a failed close itself and never throws.
+struct CKRXOpenKeyTraits
+{
+    typedef CKRXRegistryKey* Handle;
+    static Handle invalid() noexcept { return nullptr; }
+    static void close(Handle pKey) noexcept { pKey->close(); }
+};
+
 // Closes a key object when it goes out of scope: every operation that opens
-// its key for one call holds one, so each return path closes. A failed close
-// has been logged by close() itself.
-class CKRXRegistryKeyCloser
+// its key for one call holds one, so each return path closes.
+class CKRXRegistryKeyCloser : public CKRXScopedHandle<CKRXOpenKeyTraits>
 {
 public:
-    explicit CKRXRegistryKeyCloser(CKRXRegistryKey& key) : m_key(key) {}
-    ~CKRXRegistryKeyCloser() { m_key.close(); }
-    CKRXRegistryKeyCloser(const CKRXRegistryKeyCloser&) = delete;
-    CKRXRegistryKeyCloser& operator=(const CKRXRegistryKeyCloser&) = delete;
-
-private:
-    CKRXRegistryKey& m_key;
+    explicit CKRXRegistryKeyCloser(CKRXRegistryKey& key) noexcept : CKRXScopedHandle(&key) {}
 };

@@ -39,10 +39,12 @@ extern unsigned long g_ulKrxLogBytesWritten;
 extern unsigned long g_ulKrxLogRotationCount;
 
 // Reads the tracing configuration: sets the state to OFF, reads
-// "DynamicLogging" (each of the three values through a CKRXRegistryDword on
-// HKEY_LOCAL_MACHINE "SOFTWARE\Norvik\Logs", KEY_READ, without its cache;
-// any failed read counts as absent); if it cannot be read returns false and
-// leaves the two maxima alone. Otherwise the state becomes ON when the value is exactly 1,
+// "DynamicLogging" (each of the three values as a 4-byte value under
+// HKEY_LOCAL_MACHINE "SOFTWARE\Norvik\Logs", KEY_READ, through
+// krxReadLogDword of krx_log_config.h, the same reader as every other value
+// of the configuration: any failed read counts as absent, and nothing is
+// logged); if it cannot be read returns false and leaves the two maxima
+// alone. Otherwise the state becomes ON when the value is exactly 1,
 // "MaxLogFileNum" and "MaxLogFileSize" each replace their current value
 // when they can be read, and the answer is true. Keeps the last-error value,
 // never throws; a traced operation reached from inside finds tracing off.

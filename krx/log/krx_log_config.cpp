@@ -13,6 +13,7 @@
 
 #include "krx_last_error.h"
 #include "krx_logging.h"
+#include "krx_scoped_handle.h"
 
 const wchar_t* const KRX_LOG_CONFIG_KEY = L"SOFTWARE\\Norvik\\Logs";
 
@@ -23,29 +24,15 @@ namespace
 // Largest string value the configuration reads, in characters with the terminator.
 const unsigned long kcchLargestValue = KRX_LOG_OBJECT_LIST_BYTES / sizeof(wchar_t);
 
-// The configuration key, open for one read.
-class CConfigKey
+// The configuration key, open for one read; holds nothing when it cannot
+// be opened.
+CKRXScopedRegKey openConfigKey()
 {
-public:
-    CConfigKey() : m_hKey(nullptr)
-    {
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ, &m_hKey) != ERROR_SUCCESS)
-            m_hKey = nullptr;
-    }
-    ~CConfigKey()
-    {
-        if (m_hKey != nullptr)
-            ::RegCloseKey(m_hKey);
-    }
-    bool isOpen() const { return m_hKey != nullptr; }
-    HKEY get() const { return m_hKey; }
-
-    CConfigKey(const CConfigKey&) = delete;
-    CConfigKey& operator=(const CConfigKey&) = delete;
-
-private:
-    HKEY m_hKey;
-};
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return CKRXScopedRegKey();
+    return CKRXScopedRegKey(hKey);
+}
 
 // Reads the raw bytes of one value into pData (cbData bytes). False when the
 // key or the value is missing, or the value is larger than cbData (read as
@@ -53,8 +40,8 @@ private:
 // the number of bytes stored.
 bool queryValue(const wchar_t* szValueName, void* pData, DWORD cbData, DWORD& cbRead)
 {
-    CConfigKey key;
-    if (!key.isOpen())
+    const CKRXScopedRegKey key = openConfigKey();
+    if (!key.isValid())
         return false;
     DWORD cbValue = cbData;
     if (::RegQueryValueExW(key.get(), szValueName, nullptr, nullptr, static_cast<BYTE*>(pData), &cbValue)
@@ -64,20 +51,16 @@ bool queryValue(const wchar_t* szValueName, void* pData, DWORD cbData, DWORD& cb
     return true;
 }
 
-bool isEmpty(const wchar_t* psz)
-{
-    return psz == nullptr || *psz == L'\0';
-}
-
 // The running program's file name without folder and extension, stored as
-// the record's module name. False when the path cannot be had whole or the
-// name is empty.
+// the record's module name. False when the full path cannot be had, has
+// KRX_LOG_MODULE_PATH_CHARS characters or more, or the name is empty.
 bool fillModuleName(CKRXLogRecord& record)
 {
     wchar_t szPath[MAX_PATH];
     const DWORD cch = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    if (cch == 0 || cch >= MAX_PATH)
-        return false;  // a cut path would give a wrong name
+    // A path that fills the buffer may have been cut: it is too long as well.
+    if (cch == 0 || cch >= KRX_LOG_MODULE_PATH_CHARS)
+        return false;
     wchar_t* pszName = szPath;
     for (wchar_t* p = szPath; *p != L'\0'; ++p)
         if (*p == L'\\' || *p == L'/')
@@ -179,7 +162,7 @@ bool CKRXLoggingConfiguration::isLoggable(CKRXLogging& object, CKRXLogRecord& re
     // The override is looked up only for a record that brought its module
     // name along (a later write of the same record, or a caller that named
     // its module); a name filled in here gets the general settings.
-    if (isEmpty(record.moduleName.get()))
+    if (krxIsEmptyText(record.moduleName.get()))
     {
         if (!fillModuleName(record))
             return false;
@@ -203,7 +186,7 @@ bool CKRXLoggingConfiguration::isLoggable(CKRXLogging& object, CKRXLogRecord& re
 bool CKRXLoggingConfiguration::isObjectAllowed(const wchar_t* szClassName) const
 {
     CKRXLastErrorKeeper keepLastError;
-    if (krxLogSinkForTesting() != nullptr || isEmpty(szClassName))
+    if (krxLogSinkForTesting() != nullptr || krxIsEmptyText(szClassName))
         return true;
     wchar_t szObjects[KRX_LOG_OBJECT_LIST_BYTES / sizeof(wchar_t)];
     if (krxReadLogString(L"AllowObjects", szObjects, sizeof(szObjects)))

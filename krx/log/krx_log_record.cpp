@@ -37,7 +37,7 @@ void CKRXLogString::set(const wchar_t* psz)
         return;
     // Copy before freeing: psz may point into the text being replaced.
     wchar_t* pszCopy = nullptr;
-    if (psz != nullptr && *psz != L'\0')
+    if (!krxIsEmptyText(psz))
     {
         const std::size_t cch = std::wcslen(psz) + 1;
         pszCopy = static_cast<wchar_t*>(std::malloc(cch * sizeof(wchar_t)));

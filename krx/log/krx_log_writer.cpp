@@ -9,6 +9,7 @@
 #include "krx_last_error.h"
 #include "krx_log_config.h"
 #include "krx_logging.h"
+#include "krx_scoped_handle.h"
 #include "krx_trace.h"
 
 namespace
@@ -17,11 +18,6 @@ namespace
 const std::size_t kcchTextOutput = KRX_LOG_TEXT_OUTPUT_BYTES / sizeof(wchar_t);
 // A rotated name: the path, ".", up to ten digits and the terminator.
 const std::size_t kcchRotatedPath = kcchTextOutput + 12;
-
-bool isEmpty(const wchar_t* psz)
-{
-    return psz == nullptr || *psz == L'\0';
-}
 
 // One log line in a fixed buffer. Text beyond the buffer is dropped, but
 // room for the closing CR LF is always kept, so a cut line still ends a line.
@@ -50,18 +46,9 @@ public:
     }
     void putDecimal(long l)
     {
-        unsigned long ulMagnitude = l < 0 ? 0ul - static_cast<unsigned long>(l) : static_cast<unsigned long>(l);
-        wchar_t szDigits[12];
-        int cDigits = 0;
-        do
-        {
-            szDigits[cDigits++] = static_cast<wchar_t>(L'0' + ulMagnitude % 10);
-            ulMagnitude /= 10;
-        } while (ulMagnitude != 0);
-        if (l < 0)
-            put(L'-');
-        while (cDigits > 0)
-            put(szDigits[--cDigits]);
+        wchar_t szDigits[KRX_DECIMAL_BUFFER_CHARS];
+        krxFormatDecimal(l, szDigits);
+        put(szDigits);
     }
     // Closes the line with CR LF; the text is NUL-terminated afterwards.
     void end()
@@ -123,7 +110,7 @@ void putLevelAndModule(CLogLine& line, const CKRXLogRecord& record)
 // Piece 6: the quoted message.
 void putMessage(CLogLine& line, const CKRXLogRecord& record)
 {
-    if (isEmpty(record.message.get()))
+    if (krxIsEmptyText(record.message.get()))
         return;
     line.put(L'"');
     line.put(record.message.get());
@@ -166,8 +153,8 @@ void putResult(CLogLine& line, const CKRXLogRecord& record, const wchar_t* szFai
 // Pieces 4 and 5: "<Class::method> ", "<Class> " or "<::method> ".
 void putSite(CLogLine& line, const CKRXLogRecord& record)
 {
-    const bool bClass = !isEmpty(record.className.get());
-    const bool bMethod = !isEmpty(record.methodName.get());
+    const bool bClass = !krxIsEmptyText(record.className.get());
+    const bool bMethod = !krxIsEmptyText(record.methodName.get());
     if (bClass)
     {
         line.put(L'<');
@@ -189,7 +176,7 @@ void putSite(CLogLine& line, const CKRXLogRecord& record)
 void putSource(CLogLine& line, const CKRXLogRecord& record)
 {
     const wchar_t* pszFile = record.sourceFile.get();
-    const bool bFile = !isEmpty(pszFile);
+    const bool bFile = !krxIsEmptyText(pszFile);
     if (bFile)
     {
         const wchar_t* pszName = pszFile;
@@ -265,26 +252,6 @@ bool createFolderOf(const wchar_t* pszPath)
     return true;
 }
 
-// A file handle closed on every path.
-class CFileHandle
-{
-public:
-    explicit CFileHandle(HANDLE h) : m_h(h) {}
-    ~CFileHandle()
-    {
-        if (isOpen())
-            ::CloseHandle(m_h);
-    }
-    bool isOpen() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_h; }
-
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-
-private:
-    HANDLE m_h;
-};
-
 HANDLE openLogFile(const wchar_t* pszPath, DWORD dwDisposition)
 {
     return ::CreateFileW(pszPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, dwDisposition,
@@ -310,11 +277,11 @@ bool appendTo(HANDLE hFile, const CLogLine& line)
 // it does not exist yet. True when the whole line was written.
 bool appendLine(const wchar_t* pszPath, const CLogLine& line)
 {
-    CFileHandle file(openLogFile(pszPath, OPEN_EXISTING));
-    if (!file.isOpen())
+    const CKRXScopedFile file(openLogFile(pszPath, OPEN_EXISTING));
+    if (!file.isValid())
     {
-        CFileHandle created(openLogFile(pszPath, OPEN_ALWAYS));
-        if (!created.isOpen())
+        const CKRXScopedFile created(openLogFile(pszPath, OPEN_ALWAYS));
+        if (!created.isValid())
             return false;
         // Someone may have created it in between: only a new file gets the mark.
         if (::GetLastError() != ERROR_ALREADY_EXISTS)

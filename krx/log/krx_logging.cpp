@@ -31,19 +31,9 @@ public:
     }
     void putDecimal(int i)
     {
-        // Through unsigned arithmetic so that INT_MIN prints correctly.
-        unsigned int uMagnitude = i < 0 ? 0u - static_cast<unsigned int>(i) : static_cast<unsigned int>(i);
-        wchar_t szDigits[16];
-        std::size_t cDigits = 0;
-        do
-        {
-            szDigits[cDigits++] = static_cast<wchar_t>(L'0' + uMagnitude % 10);
-            uMagnitude /= 10;
-        } while (uMagnitude != 0);
-        if (i < 0)
-            put(L'-');
-        while (cDigits > 0)
-            put(szDigits[--cDigits]);
+        wchar_t szDigits[KRX_DECIMAL_BUFFER_CHARS];
+        krxFormatDecimal(i, szDigits);
+        put(szDigits);
     }
     std::size_t finish()
     {
@@ -57,6 +47,29 @@ private:
     std::size_t m_cch;
 };
 }  // namespace
+
+std::size_t krxFormatDecimal(long lValue, wchar_t (&szText)[KRX_DECIMAL_BUFFER_CHARS])
+{
+    static_assert(sizeof(long) == 4, "a 32-bit long is expected");
+    // The magnitude through unsigned arithmetic, so that the smallest value
+    // has one too; digits are made from the right end of the buffer.
+    unsigned long ulMagnitude = lValue < 0 ? 0ul - static_cast<unsigned long>(lValue)
+                                           : static_cast<unsigned long>(lValue);
+    wchar_t szDigits[KRX_DECIMAL_BUFFER_CHARS];
+    std::size_t iFirst = KRX_DECIMAL_BUFFER_CHARS;
+    do
+    {
+        szDigits[--iFirst] = static_cast<wchar_t>(L'0' + ulMagnitude % 10);
+        ulMagnitude /= 10;
+    } while (ulMagnitude != 0);
+    if (lValue < 0)
+        szDigits[--iFirst] = L'-';
+    const std::size_t cch = KRX_DECIMAL_BUFFER_CHARS - iFirst;
+    for (std::size_t i = 0; i < cch; ++i)
+        szText[i] = szDigits[iFirst + i];
+    szText[cch] = L'\0';
+    return cch;
+}
 
 std::size_t krxFormatMessage(wchar_t* pszBuffer, std::size_t cchBuffer, const wchar_t* pszFormat,
                              std::initializer_list<CKRXFormatArg> args)

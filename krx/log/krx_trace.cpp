@@ -6,7 +6,6 @@
 
 #include "krx_last_error.h"
 #include "krx_log_config.h"
-#include "krx_registry_dword.h"
 
 unsigned long g_ulKrxTracingState = KRX_TRACING_UNREAD;
 unsigned long g_ulKrxMaxLogFileNum = KRX_DEFAULT_MAX_LOG_FILE_NUM;
@@ -14,38 +13,19 @@ unsigned long g_ulKrxMaxLogFileSize = KRX_DEFAULT_MAX_LOG_FILE_SIZE;
 unsigned long g_ulKrxLogBytesWritten = 0;
 unsigned long g_ulKrxLogRotationCount = 0;
 
-namespace
-{
-// One tracing value through the registry value class; any failure (the
-// object cannot be built, the key or the value is missing, the read fails)
-// means the value is absent and ulValue stays as it is.
-bool readTracingValue(const wchar_t* szValueName, unsigned long& ulValue)
-{
-    try
-    {
-        CKRXRegistryDword value(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, szValueName, KEY_READ, false, 0);
-        return value.getValue(ulValue, false);
-    }
-    catch (...)
-    {
-        return false;  // its failure was logged by its constructor
-    }
-}
-}  // namespace
-
 bool readTracingConfiguration()
 {
     CKRXLastErrorKeeper keepLastError;
-    // Off before anything is read: an operation traced on the way (by the
-    // registry classes) must not come back here.
+    // Off before anything is read: a traced operation reached on the way
+    // must not come back here.
     g_ulKrxTracingState = KRX_TRACING_OFF;
     unsigned long ulDynamicLogging = 0;
-    if (!readTracingValue(L"DynamicLogging", ulDynamicLogging))
+    if (!krxReadLogDword(L"DynamicLogging", ulDynamicLogging))
         return false;
     if (ulDynamicLogging == 1)
         g_ulKrxTracingState = KRX_TRACING_ON;
-    readTracingValue(L"MaxLogFileNum", g_ulKrxMaxLogFileNum);
-    readTracingValue(L"MaxLogFileSize", g_ulKrxMaxLogFileSize);
+    krxReadLogDword(L"MaxLogFileNum", g_ulKrxMaxLogFileNum);
+    krxReadLogDword(L"MaxLogFileSize", g_ulKrxMaxLogFileSize);
     return true;
 }
 

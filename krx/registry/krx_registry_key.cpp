@@ -23,32 +23,21 @@ bool isMissingKey(LONG lResult)
     return lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_INVALID_HANDLE;
 }
 
-// A process token opened here and closed on every path. A failed close is
-// logged and otherwise ignored: the privilege change already happened.
-class CLocalToken
+// A process token opened here. A failed close is logged and otherwise
+// ignored: the privilege change already happened.
+struct CLocalTokenTraits : CKRXKernelHandleTraits
 {
-public:
-    CLocalToken() : m_hToken(nullptr) {}
-    ~CLocalToken()
+    static void close(Handle hToken) noexcept
     {
-        if (m_hToken != nullptr && !::CloseHandle(m_hToken))
+        if (::CloseHandle(hToken))
+            return;
+        try
         {
-            try
-            {
-                CCloseHandleWarning(L"hLocalToken", ::GetLastError(), L"CKRXWindowsProcess",
-                                    L"setPrivilege", KRX_HERE);
-            }
-            KRX_CATCH_ALL(::GetLastError())
+            CCloseHandleWarning(L"hLocalToken", ::GetLastError(), L"CKRXWindowsProcess", L"setPrivilege",
+                                KRX_HERE);
         }
+        KRX_CATCH_ALL(::GetLastError())
     }
-    CLocalToken(const CLocalToken&) = delete;
-    CLocalToken& operator=(const CLocalToken&) = delete;
-
-    HANDLE* address() { return &m_hToken; }
-    HANDLE get() const { return m_hToken; }
-
-private:
-    HANDLE m_hToken;
 };
 
 // Enables one privilege in the current process's token, as
@@ -61,10 +50,11 @@ bool enableProcessPrivilege(const wchar_t* szPrivilege)
 {
     try
     {
-        CLocalToken token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.address()))
+        HANDLE hToken = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &hToken))
             throw CKRXOpenProcessTokenException(L"GetCurrentProcess()", ::GetLastError(),
                                                 L"CKRXWindowsProcess", L"setPrivilege", KRX_HERE);
+        const CKRXScopedHandle<CLocalTokenTraits> token(hToken);
         TOKEN_PRIVILEGES privileges = {};
         privileges.PrivilegeCount = 1;
         privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;

@@ -1,7 +1,10 @@
 // Message formatting: the wsprintfW subset the messages use, null arguments,
 // and cutting at the end of the buffer without writing past it.
 
+#include <algorithm>
 #include <climits>
+#include <cwchar>
+#include <iterator>
 #include <string>
 
 #include "krx_exceptions.h"
@@ -94,5 +97,31 @@ TEST(MessageFormat, LongMessageArgumentsAreCutInTheRecord)
     ASSERT_EQ(message.size(), KRX_MESSAGE_BUFFER_CHARS - 1);
     EXPECT_EQ(message.substr(0, prefix.size()), prefix);
     EXPECT_EQ(message.find_first_not_of(L'k', prefix.size()), std::wstring::npos);
+}
+// The one decimal writer behind "%d", the log lines' numbers and the
+// string's number constructor.
+TEST(DecimalText, EveryValueWithItsLengthAndTerminator)
+{
+    const struct
+    {
+        long value;
+        const wchar_t* text;
+    } kCases[] = {
+        {0, L"0"},         {7, L"7"},          {-7, L"-7"},
+        {10, L"10"},       {-10, L"-10"},      {8104, L"8104"},
+        {LONG_MAX, L"2147483647"},             {LONG_MIN, L"-2147483648"},
+        {LONG_MIN + 1, L"-2147483647"},
+    };
+    for (const auto& c : kCases)
+    {
+        wchar_t szText[KRX_DECIMAL_BUFFER_CHARS];
+        std::fill(std::begin(szText), std::end(szText), L'#');
+        const std::size_t cch = krxFormatDecimal(c.value, szText);
+        EXPECT_EQ(cch, std::wcslen(c.text)) << c.value;
+        EXPECT_EQ(std::wstring(szText), std::wstring(c.text)) << c.value;
+        // Nothing written beyond the terminator.
+        for (std::size_t i = cch + 1; i < KRX_DECIMAL_BUFFER_CHARS; ++i)
+            EXPECT_EQ(szText[i], L'#') << c.value << " at " << i;
+    }
 }
 }  // namespace

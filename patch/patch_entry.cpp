@@ -1,0 +1,15 @@
+#include "patch_entry.h"
+
+#include <windows.h>
+
+#include "krx_catch.h"
+
+int runEntryBody(PatchRunBody pfnBody, const wchar_t* pszCommandLine) {
+    try {
+        pfnBody(pszCommandLine);
+    }
+    // Whatever escaped the run is logged like any library failure, so the
+    // diagnostic log tells what happened; the user sees nothing of it.
+    KRX_CATCH_ALL(::GetLastError())
+    return 0;
+}

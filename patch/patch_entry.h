@@ -1,0 +1,13 @@
+#pragma once
+// The installer's outermost frame: whatever the run does, the entry point
+// returns the same exit code and lets nothing out.
+
+// The body of one run: reads the command line and does the work.
+typedef void (*PatchRunBody)(const wchar_t* pszCommandLine);
+
+// Runs pfnBody(pszCommandLine) and returns the installer's exit code, 0
+// whatever happened. Nothing thrown by the body leaves here, and nothing is
+// shown for it: it is logged by the library's catch-site rule (krx_catch.h),
+// a library failure unless it was logged already, anything else as an
+// unhandled exception with the last-error value and this file's site.
+int runEntryBody(PatchRunBody pfnBody, const wchar_t* pszCommandLine);
