@@ -30,9 +30,10 @@
 //
 //   ROW(class, base, message parameters, message arguments, code, kind, logging, format)
 //
-// message parameters  the constructor's parameters before the site, built from
-//                     KRX_TEXT(name) (a "%s" argument) and KRX_INT(name) (a "%d"
-//                     argument); empty for a message without arguments
+// message parameters  the constructor's parameters before the site, built
+//                     from KRX_TEXT_ARG(name) (a "%s" argument) and
+//                     KRX_INT_ARG(name) (a "%d" argument); empty for a
+//                     message without arguments
 // message arguments   those parameters in the order the format takes them
 // code                CALLER (ulResultCode follows the message parameters),
 //                     NONE (KRX_NO_RESULT_CODE, -1) or ZERO (0)
@@ -40,8 +41,9 @@
 // logging             AT_ONCE (usOutputTypes, bLogNow, bLogOnDestroy) or
 //                     ON_DESTROY (bLogOnDestroy alone, default true)
 //
-// A parameter left out of the arguments, or a CALLER code that is not used,
-// is a compiler warning. Adding a class is adding a row.
+// A message parameter left out of the arguments is a compiler warning (unused
+// parameter), an argument that is no parameter does not compile. Adding a
+// class is adding a row.
 //
 // Notes on single rows:
 // - CKRXUnhandledExceptionException: any foreign exception reaching a catch
@@ -54,44 +56,44 @@
 //   full stop; the class names inside the init messages are literal text.
 // ---------------------------------------------------------------------------
 #define KRX_CONCRETE_LOG_CLASSES(ROW) \
-    ROW(CKRXUnhandledExceptionException,         CKRXLogException1, ,                                                 (),                       CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"An unhandled exception occurred") \
-    ROW(CKRXBadArgException,                     CKRXLogException1, KRX_TEXT(szArgName) KRX_TEXT(szReason),           (szArgName, szReason),    ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"A bad argument was provided ( %s ). %s") \
-    ROW(CKRXMemAllocException,                   CKRXLogException1, KRX_TEXT(szStorageName),                          (szStorageName),          NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to allocate memory ( %s )") \
-    ROW(CKRXMemoryCopyException,                 CKRXLogException1, ,                                                 (),                       CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"memcpy() function failed") \
-    ROW(CKRXMemoryCompareException,              CKRXLogException1, ,                                                 (),                       CALLER, RESULT_ERROR_CODE, ON_DESTROY, L"memcmp() function failed") \
-    ROW(CKRXIndexOutOfBoundsException,           CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Index out of array bounds") \
-    ROW(CKRXBufferInitException,                 CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, ON_DESTROY, L"Unable to initialize CKRXBuffer") \
-    ROW(CMemDestroyFailWarning,                  CKRXLogWarning,    KRX_TEXT(szStorageName),                          (szStorageName),          NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
-    ROW(CCloseHandleWarning,                     CKRXLogWarning,    KRX_TEXT(szHandleName),                           (szHandleName),           CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
-    ROW(CKRXRegKeyInitException,                 CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXRegistryKey object failed to initialize") \
-    ROW(CKRXRegKeyCreateException,               CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to create registry key ( \"%s\" )") \
-    ROW(CKRXRegEnumKeyException,                 CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate subkeys from key ( \"%s\" )") \
-    ROW(CKRXRegEnumValueException,               CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate values from key ( \"%s\" )") \
-    ROW(CKRXRegSaveKeyException,                 CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to save registry key ( \"%s\" )") \
-    ROW(CKRXRegRestoreKeyException,              CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to load registry key ( \"%s\" )") \
-    ROW(CKRXRegQueryInfoKeyException,            CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query info on registry key ( \"%s\" )") \
-    ROW(CKRXRegQueryMultipleValuesException,     CKRXLogException1, KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query multiple values from registry key ( \"%s\" )") \
-    ROW(CKRXRegValueSetException,                CKRXLogException1, KRX_TEXT(szKeyPath) KRX_TEXT(szValueName),        (szKeyPath, szValueName), CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to Set registry value ( \"%s\\%s\" )") \
-    ROW(CKRXRegCloseKeyWarning,                  CKRXLogWarning,    KRX_TEXT(szKeyPath),                              (szKeyPath),              CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to close registry key ( %s )") \
-    ROW(CKRXRegKeyAlreadyOpenWarning,            CKRXLogWarning,    KRX_TEXT(szKeyPath),                              (szKeyPath),              NONE,   RESULT_BOOL,       AT_ONCE,    L"Registry key is already open ( %s )") \
-    ROW(CKRXUnknownVariableNameException,        CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"The environment variable name has not been initialized") \
-    ROW(CKRXOpenProcessTokenException,           CKRXLogException1, KRX_TEXT(szHandleName),                           (szHandleName),           CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"OpenProcessToken call failed for handle:%s") \
-    ROW(CKRXLookupPrivilegeValueException,       CKRXLogException1, KRX_TEXT(szPrivilegeName),                        (szPrivilegeName),        CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"LookupPrivilegeValue call failed for privilege:%s") \
-    ROW(CKRXAdjustTokenPrivilegesException,      CKRXLogException1, KRX_TEXT(szHandleName),                           (szHandleName),           CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"AdjustTokenPrivileges call failed for handle:%s") \
-    ROW(CKRXWritePrivateProfileStringException,  CKRXLogException1, KRX_TEXT(szSection) KRX_TEXT(szKeyName),          (szSection, szKeyName),   CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile string ( section: %s, key name: %s )") \
-    ROW(CKRXWritePrivateProfileSectionException, CKRXLogException1, KRX_TEXT(szSection),                              (szSection),              CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile section ( section: %s )") \
-    ROW(CKRXDirectoryInitException,              CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXDirectory object failed to initialize") \
-    ROW(CKRXWindowsOSInfoInitNeededException,    CKRXLogException1, ,                                                 (),                       NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXWindowsOSInfo construction failed. Cannot call member functions.") \
-    ROW(CKRXGetPolicySettingWarning,             CKRXLogWarning,    KRX_INT(iSettingId),                              (iSettingId),             ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"Could not find policy setting with ID ( %d )") \
-    ROW(CKRXMessageBoxInitException,             CKRXLogException1, ,                                                 (),                       CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to initialize message box") \
-    ROW(CKRXSIgetStoragePathException,           CKRXLogException1, KRX_TEXT(szFolderName) KRX_TEXT(szReason),        (szFolderName, szReason), CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to obtain Windows shell folder path for folder ( \"%s\" ).  %s") \
-    ROW(CKRXLoadStringException,                 CKRXLogException1, KRX_INT(iStringId) KRX_TEXT(szLibraryName),       (iStringId, szLibraryName), CALLER, RESULT_ERROR_CODE, AT_ONCE,  L"Unable to load string ( ID: %d ) from resource DLL ( %s )")
+    ROW(CKRXUnhandledExceptionException,         CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"An unhandled exception occurred") \
+    ROW(CKRXBadArgException,                     CKRXLogException1, KRX_TEXT_ARG(szArgName) KRX_TEXT_ARG(szReason),     (szArgName, szReason),      ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"A bad argument was provided ( %s ). %s") \
+    ROW(CKRXMemAllocException,                   CKRXLogException1, KRX_TEXT_ARG(szStorageName),                        (szStorageName),            NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to allocate memory ( %s )") \
+    ROW(CKRXMemoryCopyException,                 CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"memcpy() function failed") \
+    ROW(CKRXMemoryCompareException,              CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, ON_DESTROY, L"memcmp() function failed") \
+    ROW(CKRXIndexOutOfBoundsException,           CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Index out of array bounds") \
+    ROW(CKRXBufferInitException,                 CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, ON_DESTROY, L"Unable to initialize CKRXBuffer") \
+    ROW(CMemDestroyFailWarning,                  CKRXLogWarning,    KRX_TEXT_ARG(szStorageName),                        (szStorageName),            NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
+    ROW(CCloseHandleWarning,                     CKRXLogWarning,    KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
+    ROW(CKRXRegKeyInitException,                 CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXRegistryKey object failed to initialize") \
+    ROW(CKRXRegKeyCreateException,               CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to create registry key ( \"%s\" )") \
+    ROW(CKRXRegEnumKeyException,                 CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate subkeys from key ( \"%s\" )") \
+    ROW(CKRXRegEnumValueException,               CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate values from key ( \"%s\" )") \
+    ROW(CKRXRegSaveKeyException,                 CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to save registry key ( \"%s\" )") \
+    ROW(CKRXRegRestoreKeyException,              CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to load registry key ( \"%s\" )") \
+    ROW(CKRXRegQueryInfoKeyException,            CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query info on registry key ( \"%s\" )") \
+    ROW(CKRXRegQueryMultipleValuesException,     CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query multiple values from registry key ( \"%s\" )") \
+    ROW(CKRXRegValueSetException,                CKRXLogException1, KRX_TEXT_ARG(szKeyPath) KRX_TEXT_ARG(szValueName),  (szKeyPath, szValueName),   CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to Set registry value ( \"%s\\%s\" )") \
+    ROW(CKRXRegCloseKeyWarning,                  CKRXLogWarning,    KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to close registry key ( %s )") \
+    ROW(CKRXRegKeyAlreadyOpenWarning,            CKRXLogWarning,    KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                NONE,   RESULT_BOOL,       AT_ONCE,    L"Registry key is already open ( %s )") \
+    ROW(CKRXUnknownVariableNameException,        CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"The environment variable name has not been initialized") \
+    ROW(CKRXOpenProcessTokenException,           CKRXLogException1, KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"OpenProcessToken call failed for handle:%s") \
+    ROW(CKRXLookupPrivilegeValueException,       CKRXLogException1, KRX_TEXT_ARG(szPrivilegeName),                      (szPrivilegeName),          CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"LookupPrivilegeValue call failed for privilege:%s") \
+    ROW(CKRXAdjustTokenPrivilegesException,      CKRXLogException1, KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"AdjustTokenPrivileges call failed for handle:%s") \
+    ROW(CKRXWritePrivateProfileStringException,  CKRXLogException1, KRX_TEXT_ARG(szSection) KRX_TEXT_ARG(szKeyName),    (szSection, szKeyName),     CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile string ( section: %s, key name: %s )") \
+    ROW(CKRXWritePrivateProfileSectionException, CKRXLogException1, KRX_TEXT_ARG(szSection),                            (szSection),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile section ( section: %s )") \
+    ROW(CKRXDirectoryInitException,              CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXDirectory object failed to initialize") \
+    ROW(CKRXWindowsOSInfoInitNeededException,    CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXWindowsOSInfo construction failed. Cannot call member functions.") \
+    ROW(CKRXGetPolicySettingWarning,             CKRXLogWarning,    KRX_INT_ARG(iSettingId),                            (iSettingId),               ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"Could not find policy setting with ID ( %d )") \
+    ROW(CKRXMessageBoxInitException,             CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to initialize message box") \
+    ROW(CKRXSIgetStoragePathException,           CKRXLogException1, KRX_TEXT_ARG(szFolderName) KRX_TEXT_ARG(szReason),  (szFolderName, szReason),   CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to obtain Windows shell folder path for folder ( \"%s\" ).  %s") \
+    ROW(CKRXLoadStringException,                 CKRXLogException1, KRX_INT_ARG(iStringId) KRX_TEXT_ARG(szLibraryName), (iStringId, szLibraryName), CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to load string ( ID: %d ) from resource DLL ( %s )")
 
 // --- How a row becomes a constructor (krx_exceptions.cpp expands the same
 // table into the definitions) ------------------------------------------------
 
-#define KRX_TEXT(name) const wchar_t* name,
-#define KRX_INT(name) int name,
+#define KRX_TEXT_ARG(name) const wchar_t* name,
+#define KRX_INT_ARG(name) int name,
 
 #define KRX_CODE_PARAMETER_CALLER unsigned long ulResultCode,
 #define KRX_CODE_PARAMETER_NONE
