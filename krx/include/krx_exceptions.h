@@ -12,11 +12,12 @@
 //   4. source file and line (KRX_HERE);
 //   5. usOutputTypes (1), bLogNow (true), bLogOnDestroy (false).
 // CKRXMemoryCompareException and CKRXBufferInitException end with
-// bLogOnDestroy alone: they never log at construction and use output 1.
+// bLogOnDestroy alone (default true): they never log at construction and
+// use output 1.
 //
 // Each object's record: level EXCEPTION_BAD (exceptions) or WARNING
-// (warnings), the message shown below with its arguments filled in (cut to
-// 1023 characters), the result code and kind noted with each class. With
+// (warnings), the message format of its row with its arguments filled in
+// (cut to 1023 characters), the result code and kind of its row. With
 // bLogNow the constructor offers the record to the diagnostic log at once
 // (CKRXDetailedLog::log). Constructors never throw and keep the last-error
 // value. Objects are thrown by value and caught by reference, to
@@ -24,494 +25,102 @@
 
 #include "krx_logging.h"
 
-// "An unhandled exception occurred" - code from the caller, RESULT_ERROR_CODE.
-// Any foreign exception reaching a catch site; ulResultCode is the catch site's error code.
-class CKRXUnhandledExceptionException : public CKRXLogException1
-{
-public:
-    CKRXUnhandledExceptionException(unsigned long ulResultCode,
-                                    const wchar_t* szClassName,
-                                    const wchar_t* szMethodName,
-                                    const wchar_t* szSourceFile,
-                                    int iLine,
-                                    unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                    bool bLogNow = true,
-                                    bool bLogOnDestroy = false);
-};
+// ---------------------------------------------------------------------------
+// The classes, one row each:
+//
+//   ROW(class, base, message parameters, message arguments, code, kind, logging, format)
+//
+// message parameters  the constructor's parameters before the site, built
+//                     from KRX_TEXT_ARG(name) (a "%s" argument) and
+//                     KRX_INT_ARG(name) (a "%d" argument); empty for a
+//                     message without arguments
+// message arguments   those parameters in the order the format takes them
+// code                CALLER (ulResultCode follows the message parameters),
+//                     NONE (KRX_NO_RESULT_CODE, -1) or ZERO (0)
+// kind                result kind of the record
+// logging             AT_ONCE (usOutputTypes, bLogNow, bLogOnDestroy) or
+//                     ON_DESTROY (bLogOnDestroy alone, default true)
+//
+// A message parameter left out of the arguments is a compiler warning (unused
+// parameter), an argument that is no parameter does not compile. Adding a
+// class is adding a row.
+//
+// Notes on single rows:
+// - CKRXUnhandledExceptionException: any foreign exception reaching a catch
+//   site; the code is the catch site's error code (krx_catch.h).
+// - CKRXMemoryCopyException: some sites log at construction, others pass
+//   bLogNow false and bLogOnDestroy true.
+// - CCloseHandleWarning shares the message of CMemDestroyFailWarning.
+// - CKRXRegKeyAlreadyOpenWarning is logged, never thrown.
+// - The message of CKRXSIgetStoragePathException has two blanks after its
+//   full stop; the class names inside the init messages are literal text.
+// ---------------------------------------------------------------------------
+#define KRX_CONCRETE_LOG_CLASSES(ROW) \
+    ROW(CKRXUnhandledExceptionException,         CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"An unhandled exception occurred") \
+    ROW(CKRXBadArgException,                     CKRXLogException1, KRX_TEXT_ARG(szArgName) KRX_TEXT_ARG(szReason),     (szArgName, szReason),      ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"A bad argument was provided ( %s ). %s") \
+    ROW(CKRXMemAllocException,                   CKRXLogException1, KRX_TEXT_ARG(szStorageName),                        (szStorageName),            NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to allocate memory ( %s )") \
+    ROW(CKRXMemoryCopyException,                 CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"memcpy() function failed") \
+    ROW(CKRXMemoryCompareException,              CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, ON_DESTROY, L"memcmp() function failed") \
+    ROW(CKRXIndexOutOfBoundsException,           CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Index out of array bounds") \
+    ROW(CKRXBufferInitException,                 CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, ON_DESTROY, L"Unable to initialize CKRXBuffer") \
+    ROW(CMemDestroyFailWarning,                  CKRXLogWarning,    KRX_TEXT_ARG(szStorageName),                        (szStorageName),            NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
+    ROW(CCloseHandleWarning,                     CKRXLogWarning,    KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to free memory ( %s )") \
+    ROW(CKRXRegKeyInitException,                 CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXRegistryKey object failed to initialize") \
+    ROW(CKRXRegKeyCreateException,               CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to create registry key ( \"%s\" )") \
+    ROW(CKRXRegEnumKeyException,                 CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate subkeys from key ( \"%s\" )") \
+    ROW(CKRXRegEnumValueException,               CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to enumerate values from key ( \"%s\" )") \
+    ROW(CKRXRegSaveKeyException,                 CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to save registry key ( \"%s\" )") \
+    ROW(CKRXRegRestoreKeyException,              CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to load registry key ( \"%s\" )") \
+    ROW(CKRXRegQueryInfoKeyException,            CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query info on registry key ( \"%s\" )") \
+    ROW(CKRXRegQueryMultipleValuesException,     CKRXLogException1, KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to query multiple values from registry key ( \"%s\" )") \
+    ROW(CKRXRegValueSetException,                CKRXLogException1, KRX_TEXT_ARG(szKeyPath) KRX_TEXT_ARG(szValueName),  (szKeyPath, szValueName),   CALLER, RESULT_BOOL,       AT_ONCE,    L"Unable to Set registry value ( \"%s\\%s\" )") \
+    ROW(CKRXRegCloseKeyWarning,                  CKRXLogWarning,    KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to close registry key ( %s )") \
+    ROW(CKRXRegKeyAlreadyOpenWarning,            CKRXLogWarning,    KRX_TEXT_ARG(szKeyPath),                            (szKeyPath),                NONE,   RESULT_BOOL,       AT_ONCE,    L"Registry key is already open ( %s )") \
+    ROW(CKRXUnknownVariableNameException,        CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"The environment variable name has not been initialized") \
+    ROW(CKRXOpenProcessTokenException,           CKRXLogException1, KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"OpenProcessToken call failed for handle:%s") \
+    ROW(CKRXLookupPrivilegeValueException,       CKRXLogException1, KRX_TEXT_ARG(szPrivilegeName),                      (szPrivilegeName),          CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"LookupPrivilegeValue call failed for privilege:%s") \
+    ROW(CKRXAdjustTokenPrivilegesException,      CKRXLogException1, KRX_TEXT_ARG(szHandleName),                         (szHandleName),             CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"AdjustTokenPrivileges call failed for handle:%s") \
+    ROW(CKRXWritePrivateProfileStringException,  CKRXLogException1, KRX_TEXT_ARG(szSection) KRX_TEXT_ARG(szKeyName),    (szSection, szKeyName),     CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile string ( section: %s, key name: %s )") \
+    ROW(CKRXWritePrivateProfileSectionException, CKRXLogException1, KRX_TEXT_ARG(szSection),                            (szSection),                CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to write profile section ( section: %s )") \
+    ROW(CKRXDirectoryInitException,              CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXDirectory object failed to initialize") \
+    ROW(CKRXWindowsOSInfoInitNeededException,    CKRXLogException1, ,                                                   (),                         NONE,   RESULT_ERROR_CODE, AT_ONCE,    L"CKRXWindowsOSInfo construction failed. Cannot call member functions.") \
+    ROW(CKRXGetPolicySettingWarning,             CKRXLogWarning,    KRX_INT_ARG(iSettingId),                            (iSettingId),               ZERO,   RESULT_ERROR_CODE, AT_ONCE,    L"Could not find policy setting with ID ( %d )") \
+    ROW(CKRXMessageBoxInitException,             CKRXLogException1, ,                                                   (),                         CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to initialize message box") \
+    ROW(CKRXSIgetStoragePathException,           CKRXLogException1, KRX_TEXT_ARG(szFolderName) KRX_TEXT_ARG(szReason),  (szFolderName, szReason),   CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to obtain Windows shell folder path for folder ( \"%s\" ).  %s") \
+    ROW(CKRXLoadStringException,                 CKRXLogException1, KRX_INT_ARG(iStringId) KRX_TEXT_ARG(szLibraryName), (iStringId, szLibraryName), CALLER, RESULT_ERROR_CODE, AT_ONCE,    L"Unable to load string ( ID: %d ) from resource DLL ( %s )")
 
-// "A bad argument was provided ( %s ). %s" - code 0, RESULT_ERROR_CODE.
-// An argument check failed: the argument's name and the reason.
-class CKRXBadArgException : public CKRXLogException1
-{
-public:
-    CKRXBadArgException(const wchar_t* szArgName,
-                        const wchar_t* szReason,
-                        const wchar_t* szClassName,
-                        const wchar_t* szMethodName,
-                        const wchar_t* szSourceFile,
-                        int iLine,
-                        unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                        bool bLogNow = true,
-                        bool bLogOnDestroy = false);
-};
+// --- How a row becomes a constructor (krx_exceptions.cpp expands the same
+// table into the definitions) ------------------------------------------------
 
-// "Unable to allocate memory ( %s )" - no code (-1), RESULT_ERROR_CODE.
-// Allocation of the named storage (e.g. "m_pBuffer") failed.
-class CKRXMemAllocException : public CKRXLogException1
-{
-public:
-    CKRXMemAllocException(const wchar_t* szStorageName,
-                          const wchar_t* szClassName,
-                          const wchar_t* szMethodName,
-                          const wchar_t* szSourceFile,
-                          int iLine,
-                          unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                          bool bLogNow = true,
-                          bool bLogOnDestroy = false);
-};
+#define KRX_TEXT_ARG(name) const wchar_t* name,
+#define KRX_INT_ARG(name) int name,
 
-// "memcpy() function failed" - code from the caller, RESULT_ERROR_CODE.
-// A memory copy failed. Some sites log at construction, others pass logNow false and logOnDestroy true.
-class CKRXMemoryCopyException : public CKRXLogException1
-{
-public:
-    CKRXMemoryCopyException(unsigned long ulResultCode,
-                            const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                            bool bLogNow = true,
-                            bool bLogOnDestroy = false);
-};
+#define KRX_CODE_PARAMETER_CALLER unsigned long ulResultCode,
+#define KRX_CODE_PARAMETER_NONE
+#define KRX_CODE_PARAMETER_ZERO
+#define KRX_CODE_VALUE_CALLER ulResultCode
+#define KRX_CODE_VALUE_NONE KRX_NO_RESULT_CODE
+#define KRX_CODE_VALUE_ZERO 0
 
-// "memcmp() function failed" - code from the caller, RESULT_ERROR_CODE.
-// A byte comparison failed. Never logs at construction; outputTypes is always 1; sites pass logOnDestroy true.
-class CKRXMemoryCompareException : public CKRXLogException1
-{
-public:
-    CKRXMemoryCompareException(unsigned long ulResultCode,
-                               const wchar_t* szClassName,
-                               const wchar_t* szMethodName,
-                               const wchar_t* szSourceFile,
-                               int iLine,
-                               bool bLogOnDestroy = true);
-};
+#define KRX_SITE_PARAMETERS \
+    const wchar_t* szClassName, const wchar_t* szMethodName, const wchar_t* szSourceFile, int iLine
 
-// "Index out of array bounds" - no code (-1), RESULT_ERROR_CODE.
-// Element access out of bounds.
-class CKRXIndexOutOfBoundsException : public CKRXLogException1
-{
-public:
-    CKRXIndexOutOfBoundsException(const wchar_t* szClassName,
-                                  const wchar_t* szMethodName,
-                                  const wchar_t* szSourceFile,
-                                  int iLine,
-                                  unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                  bool bLogNow = true,
-                                  bool bLogOnDestroy = false);
-};
+// Logging options as declared (with their defaults), as defined, and as
+// handed to the base.
+#define KRX_LOGGING_DECLARED_AT_ONCE \
+    unsigned short usOutputTypes = KRX_OUTPUT_TEXT, bool bLogNow = true, bool bLogOnDestroy = false
+#define KRX_LOGGING_DECLARED_ON_DESTROY bool bLogOnDestroy = true
+#define KRX_LOGGING_DEFINED_AT_ONCE unsigned short usOutputTypes, bool bLogNow, bool bLogOnDestroy
+#define KRX_LOGGING_DEFINED_ON_DESTROY bool bLogOnDestroy
+#define KRX_LOGGING_PASSED_AT_ONCE usOutputTypes, bLogNow, bLogOnDestroy
+#define KRX_LOGGING_PASSED_ON_DESTROY KRX_OUTPUT_TEXT, false, bLogOnDestroy
 
-// "Unable to initialize CKRXBuffer" - no code (-1), RESULT_ERROR_CODE.
-// A buffer could not be allocated. Never logs at construction; outputTypes is always 1; sites pass logOnDestroy true.
-class CKRXBufferInitException : public CKRXLogException1
-{
-public:
-    CKRXBufferInitException(const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            bool bLogOnDestroy = true);
-};
+#define KRX_DECLARE_LOG_CLASS(name, base, parameters, arguments, code, kind, logging, format) \
+    class name : public base                                                                  \
+    {                                                                                         \
+    public:                                                                                   \
+        name(parameters KRX_CODE_PARAMETER_##code KRX_SITE_PARAMETERS,                        \
+             KRX_LOGGING_DECLARED_##logging);                                                 \
+    };
 
-// "Unable to free memory ( %s )" - no code (-1), RESULT_ERROR_CODE.
-// Release of the named storage failed.
-class CMemDestroyFailWarning : public CKRXLogWarning
-{
-public:
-    CMemDestroyFailWarning(const wchar_t* szStorageName,
-                           const wchar_t* szClassName,
-                           const wchar_t* szMethodName,
-                           const wchar_t* szSourceFile,
-                           int iLine,
-                           unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                           bool bLogNow = true,
-                           bool bLogOnDestroy = false);
-};
-
-// "Unable to free memory ( %s )" - code from the caller, RESULT_ERROR_CODE.
-// Closing the named handle failed.
-class CCloseHandleWarning : public CKRXLogWarning
-{
-public:
-    CCloseHandleWarning(const wchar_t* szHandleName,
-                        unsigned long ulResultCode,
-                        const wchar_t* szClassName,
-                        const wchar_t* szMethodName,
-                        const wchar_t* szSourceFile,
-                        int iLine,
-                        unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                        bool bLogNow = true,
-                        bool bLogOnDestroy = false);
-};
-
-// "CKRXRegistryKey object failed to initialize" - no code (-1), RESULT_ERROR_CODE.
-// The registry key constructor cannot build a usable object.
-class CKRXRegKeyInitException : public CKRXLogException1
-{
-public:
-    CKRXRegKeyInitException(const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                            bool bLogNow = true,
-                            bool bLogOnDestroy = false);
-};
-
-// "Unable to create registry key ( "%s" )" - code from the caller, RESULT_BOOL.
-// Key creation failed.
-class CKRXRegKeyCreateException : public CKRXLogException1
-{
-public:
-    CKRXRegKeyCreateException(const wchar_t* szKeyPath,
-                              unsigned long ulResultCode,
-                              const wchar_t* szClassName,
-                              const wchar_t* szMethodName,
-                              const wchar_t* szSourceFile,
-                              int iLine,
-                              unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                              bool bLogNow = true,
-                              bool bLogOnDestroy = false);
-};
-
-// "Unable to enumerate subkeys from key ( "%s" )" - code from the caller, RESULT_ERROR_CODE.
-// Sub-key enumeration failed.
-class CKRXRegEnumKeyException : public CKRXLogException1
-{
-public:
-    CKRXRegEnumKeyException(const wchar_t* szKeyPath,
-                            unsigned long ulResultCode,
-                            const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                            bool bLogNow = true,
-                            bool bLogOnDestroy = false);
-};
-
-// "Unable to enumerate values from key ( "%s" )" - code from the caller, RESULT_ERROR_CODE.
-// Value-name enumeration failed.
-class CKRXRegEnumValueException : public CKRXLogException1
-{
-public:
-    CKRXRegEnumValueException(const wchar_t* szKeyPath,
-                              unsigned long ulResultCode,
-                              const wchar_t* szClassName,
-                              const wchar_t* szMethodName,
-                              const wchar_t* szSourceFile,
-                              int iLine,
-                              unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                              bool bLogNow = true,
-                              bool bLogOnDestroy = false);
-};
-
-// "Unable to save registry key ( "%s" )" - code from the caller, RESULT_BOOL.
-// Key export failed.
-class CKRXRegSaveKeyException : public CKRXLogException1
-{
-public:
-    CKRXRegSaveKeyException(const wchar_t* szKeyPath,
-                            unsigned long ulResultCode,
-                            const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                            bool bLogNow = true,
-                            bool bLogOnDestroy = false);
-};
-
-// "Unable to load registry key ( "%s" )" - code from the caller, RESULT_BOOL.
-// Key import failed.
-class CKRXRegRestoreKeyException : public CKRXLogException1
-{
-public:
-    CKRXRegRestoreKeyException(const wchar_t* szKeyPath,
-                               unsigned long ulResultCode,
-                               const wchar_t* szClassName,
-                               const wchar_t* szMethodName,
-                               const wchar_t* szSourceFile,
-                               int iLine,
-                               unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                               bool bLogNow = true,
-                               bool bLogOnDestroy = false);
-};
-
-// "Unable to query info on registry key ( "%s" )" - code from the caller, RESULT_BOOL.
-// Key size query failed.
-class CKRXRegQueryInfoKeyException : public CKRXLogException1
-{
-public:
-    CKRXRegQueryInfoKeyException(const wchar_t* szKeyPath,
-                                 unsigned long ulResultCode,
-                                 const wchar_t* szClassName,
-                                 const wchar_t* szMethodName,
-                                 const wchar_t* szSourceFile,
-                                 int iLine,
-                                 unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                 bool bLogNow = true,
-                                 bool bLogOnDestroy = false);
-};
-
-// "Unable to query multiple values from registry key ( "%s" )" - code from the caller, RESULT_BOOL.
-// Reading all values at once failed.
-class CKRXRegQueryMultipleValuesException : public CKRXLogException1
-{
-public:
-    CKRXRegQueryMultipleValuesException(const wchar_t* szKeyPath,
-                                        unsigned long ulResultCode,
-                                        const wchar_t* szClassName,
-                                        const wchar_t* szMethodName,
-                                        const wchar_t* szSourceFile,
-                                        int iLine,
-                                        unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                        bool bLogNow = true,
-                                        bool bLogOnDestroy = false);
-};
-
-// "Unable to Set registry value ( "%s\%s" )" - code from the caller, RESULT_BOOL.
-// Writing a value failed.
-class CKRXRegValueSetException : public CKRXLogException1
-{
-public:
-    CKRXRegValueSetException(const wchar_t* szKeyPath,
-                             const wchar_t* szValueName,
-                             unsigned long ulResultCode,
-                             const wchar_t* szClassName,
-                             const wchar_t* szMethodName,
-                             const wchar_t* szSourceFile,
-                             int iLine,
-                             unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                             bool bLogNow = true,
-                             bool bLogOnDestroy = false);
-};
-
-// "Unable to close registry key ( %s )" - code from the caller, RESULT_ERROR_CODE.
-// Closing a key failed.
-class CKRXRegCloseKeyWarning : public CKRXLogWarning
-{
-public:
-    CKRXRegCloseKeyWarning(const wchar_t* szKeyPath,
-                           unsigned long ulResultCode,
-                           const wchar_t* szClassName,
-                           const wchar_t* szMethodName,
-                           const wchar_t* szSourceFile,
-                           int iLine,
-                           unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                           bool bLogNow = true,
-                           bool bLogOnDestroy = false);
-};
-
-// "Registry key is already open ( %s )" - no code (-1), RESULT_BOOL.
-// Opening a key that is open already; logged, never thrown.
-class CKRXRegKeyAlreadyOpenWarning : public CKRXLogWarning
-{
-public:
-    CKRXRegKeyAlreadyOpenWarning(const wchar_t* szKeyPath,
-                                 const wchar_t* szClassName,
-                                 const wchar_t* szMethodName,
-                                 const wchar_t* szSourceFile,
-                                 int iLine,
-                                 unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                 bool bLogNow = true,
-                                 bool bLogOnDestroy = false);
-};
-
-// "The environment variable name has not been initialized" - no code (-1), RESULT_ERROR_CODE.
-// An environment variable object without a name was used.
-class CKRXUnknownVariableNameException : public CKRXLogException1
-{
-public:
-    CKRXUnknownVariableNameException(const wchar_t* szClassName,
-                                     const wchar_t* szMethodName,
-                                     const wchar_t* szSourceFile,
-                                     int iLine,
-                                     unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                     bool bLogNow = true,
-                                     bool bLogOnDestroy = false);
-};
-
-// "OpenProcessToken call failed for handle:%s" - code from the caller, RESULT_ERROR_CODE.
-// OpenProcessToken failed.
-class CKRXOpenProcessTokenException : public CKRXLogException1
-{
-public:
-    CKRXOpenProcessTokenException(const wchar_t* szHandleName,
-                                  unsigned long ulResultCode,
-                                  const wchar_t* szClassName,
-                                  const wchar_t* szMethodName,
-                                  const wchar_t* szSourceFile,
-                                  int iLine,
-                                  unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                  bool bLogNow = true,
-                                  bool bLogOnDestroy = false);
-};
-
-// "LookupPrivilegeValue call failed for privilege:%s" - code from the caller, RESULT_ERROR_CODE.
-// LookupPrivilegeValue failed.
-class CKRXLookupPrivilegeValueException : public CKRXLogException1
-{
-public:
-    CKRXLookupPrivilegeValueException(const wchar_t* szPrivilegeName,
-                                      unsigned long ulResultCode,
-                                      const wchar_t* szClassName,
-                                      const wchar_t* szMethodName,
-                                      const wchar_t* szSourceFile,
-                                      int iLine,
-                                      unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                      bool bLogNow = true,
-                                      bool bLogOnDestroy = false);
-};
-
-// "AdjustTokenPrivileges call failed for handle:%s" - code from the caller, RESULT_ERROR_CODE.
-// AdjustTokenPrivileges failed.
-class CKRXAdjustTokenPrivilegesException : public CKRXLogException1
-{
-public:
-    CKRXAdjustTokenPrivilegesException(const wchar_t* szHandleName,
-                                       unsigned long ulResultCode,
-                                       const wchar_t* szClassName,
-                                       const wchar_t* szMethodName,
-                                       const wchar_t* szSourceFile,
-                                       int iLine,
-                                       unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                       bool bLogNow = true,
-                                       bool bLogOnDestroy = false);
-};
-
-// "Unable to write profile string ( section: %s, key name: %s )" - code from the caller, RESULT_ERROR_CODE.
-// Writing an INI string failed.
-class CKRXWritePrivateProfileStringException : public CKRXLogException1
-{
-public:
-    CKRXWritePrivateProfileStringException(const wchar_t* szSection,
-                                           const wchar_t* szKeyName,
-                                           unsigned long ulResultCode,
-                                           const wchar_t* szClassName,
-                                           const wchar_t* szMethodName,
-                                           const wchar_t* szSourceFile,
-                                           int iLine,
-                                           unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                           bool bLogNow = true,
-                                           bool bLogOnDestroy = false);
-};
-
-// "Unable to write profile section ( section: %s )" - code from the caller, RESULT_ERROR_CODE.
-// Writing an INI section failed.
-class CKRXWritePrivateProfileSectionException : public CKRXLogException1
-{
-public:
-    CKRXWritePrivateProfileSectionException(const wchar_t* szSection,
-                                            unsigned long ulResultCode,
-                                            const wchar_t* szClassName,
-                                            const wchar_t* szMethodName,
-                                            const wchar_t* szSourceFile,
-                                            int iLine,
-                                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                            bool bLogNow = true,
-                                            bool bLogOnDestroy = false);
-};
-
-// "CKRXDirectory object failed to initialize" - no code (-1), RESULT_ERROR_CODE.
-// The directory constructor cannot build a usable object.
-class CKRXDirectoryInitException : public CKRXLogException1
-{
-public:
-    CKRXDirectoryInitException(const wchar_t* szClassName,
-                               const wchar_t* szMethodName,
-                               const wchar_t* szSourceFile,
-                               int iLine,
-                               unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                               bool bLogNow = true,
-                               bool bLogOnDestroy = false);
-};
-
-// "CKRXWindowsOSInfo construction failed. Cannot call member functions." - no code (-1), RESULT_ERROR_CODE.
-// Operating-system information used after a failed construction.
-class CKRXWindowsOSInfoInitNeededException : public CKRXLogException1
-{
-public:
-    CKRXWindowsOSInfoInitNeededException(const wchar_t* szClassName,
-                                         const wchar_t* szMethodName,
-                                         const wchar_t* szSourceFile,
-                                         int iLine,
-                                         unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                         bool bLogNow = true,
-                                         bool bLogOnDestroy = false);
-};
-
-// "Could not find policy setting with ID ( %d )" - code 0, RESULT_ERROR_CODE.
-// No policy setting with this ID.
-class CKRXGetPolicySettingWarning : public CKRXLogWarning
-{
-public:
-    CKRXGetPolicySettingWarning(int iSettingId,
-                                const wchar_t* szClassName,
-                                const wchar_t* szMethodName,
-                                const wchar_t* szSourceFile,
-                                int iLine,
-                                unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                bool bLogNow = true,
-                                bool bLogOnDestroy = false);
-};
-
-// "Unable to initialize message box" - code from the caller, RESULT_ERROR_CODE.
-// The message box could not be set up.
-class CKRXMessageBoxInitException : public CKRXLogException1
-{
-public:
-    CKRXMessageBoxInitException(unsigned long ulResultCode,
-                                const wchar_t* szClassName,
-                                const wchar_t* szMethodName,
-                                const wchar_t* szSourceFile,
-                                int iLine,
-                                unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                bool bLogNow = true,
-                                bool bLogOnDestroy = false);
-};
-
-// "Unable to obtain Windows shell folder path for folder ( "%s" ).  %s" - code from the caller, RESULT_ERROR_CODE.
-// A shell folder path could not be obtained (note the two blanks).
-class CKRXSIgetStoragePathException : public CKRXLogException1
-{
-public:
-    CKRXSIgetStoragePathException(const wchar_t* szFolderName,
-                                  const wchar_t* szReason,
-                                  unsigned long ulResultCode,
-                                  const wchar_t* szClassName,
-                                  const wchar_t* szMethodName,
-                                  const wchar_t* szSourceFile,
-                                  int iLine,
-                                  unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                                  bool bLogNow = true,
-                                  bool bLogOnDestroy = false);
-};
-
-// "Unable to load string ( ID: %d ) from resource DLL ( %s )" - code from the caller, RESULT_ERROR_CODE.
-// A resource string could not be loaded.
-class CKRXLoadStringException : public CKRXLogException1
-{
-public:
-    CKRXLoadStringException(int iStringId,
-                            const wchar_t* szLibraryName,
-                            unsigned long ulResultCode,
-                            const wchar_t* szClassName,
-                            const wchar_t* szMethodName,
-                            const wchar_t* szSourceFile,
-                            int iLine,
-                            unsigned short usOutputTypes = KRX_OUTPUT_TEXT,
-                            bool bLogNow = true,
-                            bool bLogOnDestroy = false);
-};
+KRX_CONCRETE_LOG_CLASSES(KRX_DECLARE_LOG_CLASS)
