@@ -12,7 +12,8 @@
 
 #include <windows.h>
 
-#include "krx_logging.h"
+#include <cstddef>
+
 #include "krx_wchar_string.h"
 
 // The vendor-folder index: which folder below the shared data folder.

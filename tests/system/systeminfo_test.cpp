@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "krx_log_capture.h"
 #include "krx_systeminfo.h"
@@ -92,6 +93,24 @@ TEST(StoragePath, ExistingVendorFolderIsKept) {
     EXPECT_EQ(CKRXWCharString(L"C:\\ProgramData\\Norvik\\"), path);
     EXPECT_EQ(std::vector<unsigned char>{'k'}, krxtest::readFileBytes(L"C:\\ProgramData\\Norvik\\kept.txt"));
     DeleteFileW(L"C:\\ProgramData\\Norvik\\kept.txt");
+}
+
+TEST(StoragePath, IsTracedWithABooleanResult) {
+    krxtest::LogCapture capture;
+    systemtest::TracingOn tracing;
+    CKRXWCharString path;
+    EXPECT_TRUE(CKRXSystemInfo(KRX_VENDOR_FOLDER_NORVIK).getStoragePath(path));
+    EXPECT_FALSE(CKRXSystemInfo(5).getStoragePath(path));
+    std::vector<std::wstring> traced;
+    for (const krxtest::LoggedRecord& r : krxtest::LogCapture::records()) {
+        if (r.className != L"CKRXSystemInfo" || (r.level != KRX_LEVEL_ENTRY && r.level != KRX_LEVEL_EXIT)) continue;
+        EXPECT_EQ(L"getStoragePath", r.methodName);
+        EXPECT_EQ(L"krx_systeminfo", r.sourceFile);
+        EXPECT_EQ(static_cast<unsigned long>(RESULT_BOOL), r.resultKind);
+        traced.push_back((r.level == KRX_LEVEL_ENTRY ? L"ENTRY " : L"EXIT ") + std::to_wstring(r.resultCode));
+    }
+    const std::vector<std::wstring> expected = {L"ENTRY 0", L"EXIT 1", L"ENTRY 0", L"EXIT 0"};
+    EXPECT_EQ(expected, traced);
 }
 
 struct ReasonCase {
