@@ -15,9 +15,11 @@
 //   FARPROC pfn = ::GetProcAddress(shlwapi.get(), MAKEINTRESOURCEA(437));
 //   ...                                     // FreeLibrary on every path out
 //
-// None of these functions throws, logs, or uses anything newer than
-// Windows XP, so a program that must first tell the user that his system is
-// too old can still use them.
+// None of these functions throws or uses anything newer than Windows XP, so
+// a program that must first tell the user that his system is too old can
+// still use them. They log nothing of their own; a string that cannot be
+// copied (no memory) is logged by the string and gives the failure result
+// with ERROR_NOT_ENOUGH_MEMORY.
 
 #include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"

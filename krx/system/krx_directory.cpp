@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "krx_catch.h"
-#include "krx_registry_key.h"
+#include "krx_copy.h"
 #include "krx_scoped_handle.h"
 #include "krx_trace.h"
 
@@ -32,8 +32,9 @@ bool searchPattern(const CKRXWCharString& path, CKRXWCharString& pattern, bool& 
     else if (last == L'\\')
         pszAppended = L"*";
     bInside = pszAppended != nullptr;
-    CKRXWCharString built = bInside ? path + pszAppended : path;
-    if (built.getLength() == 0)
+    CKRXWCharString built;
+    krxCopyOrThrow(built, path, L"pattern", kClassName);
+    if (bInside && !built.appendString(pszAppended))
         throw CKRXMemAllocException(L"pattern", kClassName, L"isValidWindowsDirectory", KRX_HERE);
     pattern = std::move(built);
     return true;
@@ -45,8 +46,8 @@ bool withFinalBackslash(const CKRXWCharString& path, CKRXWCharString& result)
 {
     const unsigned long ulLength = path.getLength();
     const bool bHasOne = ulLength > 0 && path.getWideBuffer()[ulLength - 1] == L'\\';
-    CKRXWCharString built = bHasOne ? CKRXWCharString(path) : path + L"\\";
-    if (built.getLength() != (bHasOne ? ulLength : ulLength + 1))
+    CKRXWCharString built;
+    if (!built.copyFrom(path) || (!bHasOne && !built.appendString(L"\\")))
         return false;
     result = std::move(built);
     return true;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_trace.h"
 
 namespace
@@ -15,9 +16,9 @@ const wchar_t kSourceName[] = L"krx_environment_variable";
 
 CKRXEnvironmentVariable::CKRXEnvironmentVariable(const CKRXWCharString& name)
 {
-    // Assigned rather than copy-constructed: a copy that fails leaves the
-    // name empty instead of throwing.
-    m_strName = name;
+    // A name that cannot be copied leaves the object without one (the string
+    // has logged why); getValue then reports the missing name.
+    krxCopy(m_strName, name);
 }
 
 CKRXEnvironmentVariable::~CKRXEnvironmentVariable()

@@ -4,10 +4,48 @@
 
 #include <utility>
 
+#include "krx_catch.h"
+
 namespace
 {
 // Longest path the platform hands out, in UTF-16 units with the terminator.
 const unsigned long kcchLongestPath = 32768;
+
+// The text of a path the platform wrote into units (cch units before the
+// NUL). Throws what the string raises when it cannot be copied.
+bool takePath(const CKRXBuffer<unsigned short>& units, unsigned long cch, CKRXWCharString& path)
+{
+    CKRXWCharString text(units);
+    if (text.getLength() != cch)
+        return false;
+    path = std::move(text);
+    return true;
+}
+
+bool readSystemFolder(CKRXWCharString& folder)
+{
+    CKRXBuffer<unsigned short> units(kcchLongestPath);
+    wchar_t* pszUnits = reinterpret_cast<wchar_t*>(units.getBuffer());
+    UINT cch = ::GetSystemDirectoryW(pszUnits, kcchLongestPath);
+    if (cch == 0 || cch >= kcchLongestPath)
+        return false;
+    if (cch > 1 && pszUnits[cch - 1] == L'\\')
+        pszUnits[--cch] = L'\0';
+    return takePath(units, cch, folder);
+}
+
+bool readModulePath(HMODULE hModule, CKRXWCharString& path)
+{
+    if (hModule == nullptr)
+        return false;
+    CKRXBuffer<unsigned short> units(kcchLongestPath);
+    // A path that fills the buffer was cut (older systems do not even end it
+    // with a NUL then).
+    const DWORD cch = ::GetModuleFileNameW(hModule, reinterpret_cast<wchar_t*>(units.getBuffer()), kcchLongestPath);
+    if (cch == 0 || cch >= kcchLongestPath)
+        return false;
+    return takePath(units, cch, path);
+}
 
 // The folder part of a full path: everything before its last backslash.
 bool folderOf(const CKRXWCharString& path, CKRXWCharString& folder)
@@ -15,8 +53,8 @@ bool folderOf(const CKRXWCharString& path, CKRXWCharString& folder)
     unsigned long ulPos = 0;
     if (!path.find(L"\\", 1, pmFromEnd, ulPos))
         return false;
-    CKRXWCharString kept(path);
-    if (!kept.removeLast(kept.getLength() - ulPos) || !kept.isValid())
+    CKRXWCharString kept;
+    if (!kept.copyFrom(path) || !kept.removeLast(kept.getLength() - ulPos) || !kept.isValid())
         return false;
     folder = std::move(kept);
     return true;
@@ -29,12 +67,19 @@ bool samePathIgnoringCase(const CKRXWCharString& a, const CKRXWCharString& b)
 {
     if (a.getLength() != b.getLength() || !a.isValid())
         return false;
-    CKRXWCharString upperA(a), upperB(b);
-    if (upperA.getLength() != a.getLength() || upperB.getLength() != b.getLength())
+    CKRXWCharString upperA, upperB;
+    if (!upperA.copyFrom(a) || !upperB.copyFrom(b))
         return false;
     ::CharUpperBuffW(upperA.getWideBuffer(), upperA.getLength());
     ::CharUpperBuffW(upperB.getWideBuffer(), upperB.getLength());
     return upperA == upperB;
+}
+
+bool liesInSystemFolder(HMODULE hModule)
+{
+    CKRXWCharString modulePath, moduleFolder, systemFolder;
+    return readModulePath(hModule, modulePath) && folderOf(modulePath, moduleFolder) &&
+           readSystemFolder(systemFolder) && samePathIgnoringCase(moduleFolder, systemFolder);
 }
 
 // Whether szFileName is a plain file name: not empty, no folder, drive or
@@ -64,7 +109,7 @@ bool hasSearchFlags()
 CKRXScopedModule loadChecked(const wchar_t* szName, DWORD dwFlags, bool& bForeign)
 {
     CKRXScopedModule module(::LoadLibraryExW(szName, nullptr, dwFlags));
-    bForeign = module.isValid() && !krxIsSystemFolderModule(module.get());
+    bForeign = module.isValid() && !liesInSystemFolder(module.get());
     if (bForeign)
     {
         module.reset();
@@ -75,11 +120,10 @@ CKRXScopedModule loadChecked(const wchar_t* szName, DWORD dwFlags, bool& bForeig
 
 CKRXScopedModule loadByFullPath(const wchar_t* szFileName, bool bSearchFlags)
 {
-    CKRXWCharString folder;
-    if (!krxGetSystemFolder(folder))
+    CKRXWCharString folder, path;
+    if (!readSystemFolder(folder))
         return CKRXScopedModule();
-    const CKRXWCharString path = folder + L"\\" + szFileName;
-    if (!path.isValid())
+    if (!path.copyFrom(folder) || !path.appendString(L"\\") || !path.appendString(szFileName))
     {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return CKRXScopedModule();
@@ -88,61 +132,9 @@ CKRXScopedModule loadByFullPath(const wchar_t* szFileName, bool bSearchFlags)
     return loadChecked(path.getWideBuffer(),
                        bSearchFlags ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH, bForeign);
 }
-}  // namespace
 
-bool krxGetSystemFolder(CKRXWCharString& folder)
+CKRXScopedModule loadFromSystemFolder(const wchar_t* szFileName, KRXSystemLoadMode mode)
 {
-    CKRXBuffer<unsigned short> units;
-    if (!units.allocate(kcchLongestPath))
-        return false;
-    wchar_t* pszUnits = reinterpret_cast<wchar_t*>(units.getBuffer());
-    UINT cch = ::GetSystemDirectoryW(pszUnits, kcchLongestPath);
-    if (cch == 0 || cch >= kcchLongestPath)
-        return false;
-    if (cch > 1 && pszUnits[cch - 1] == L'\\')
-        pszUnits[--cch] = L'\0';
-    CKRXWCharString text(pszUnits);
-    if (text.getLength() != cch)
-        return false;
-    folder = std::move(text);
-    return true;
-}
-
-bool krxGetModulePath(HMODULE hModule, CKRXWCharString& path)
-{
-    if (hModule == nullptr)
-        return false;
-    CKRXBuffer<unsigned short> units;
-    if (!units.allocate(kcchLongestPath))
-        return false;
-    wchar_t* pszUnits = reinterpret_cast<wchar_t*>(units.getBuffer());
-    // A path that fills the buffer was cut (older systems do not even end it
-    // with a NUL then).
-    const DWORD cch = ::GetModuleFileNameW(hModule, pszUnits, kcchLongestPath);
-    if (cch == 0 || cch >= kcchLongestPath)
-        return false;
-    CKRXWCharString text(pszUnits);
-    if (text.getLength() != cch)
-        return false;
-    path = std::move(text);
-    return true;
-}
-
-bool krxIsSystemFolderModule(HMODULE hModule)
-{
-    CKRXWCharString modulePath, moduleFolder, systemFolder;
-    return krxGetModulePath(hModule, modulePath) && folderOf(modulePath, moduleFolder) &&
-           krxGetSystemFolder(systemFolder) && samePathIgnoringCase(moduleFolder, systemFolder);
-}
-
-CKRXScopedModule krxLoadSystemLibrary(const wchar_t* szFileName, KRXSystemLoadMode mode)
-{
-    if (!isBareFileName(szFileName) ||
-        (mode != slmAutomatic && mode != slmSearchSystemFolder && mode != slmFullPath))
-    {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return CKRXScopedModule();
-    }
     const bool bSearchFlags = mode == slmSearchSystemFolder || (mode == slmAutomatic && hasSearchFlags());
     if (mode != slmFullPath && bSearchFlags)
     {
@@ -154,4 +146,57 @@ CKRXScopedModule krxLoadSystemLibrary(const wchar_t* szFileName, KRXSystemLoadMo
         // full path reaches the system folder's file now.
     }
     return loadByFullPath(szFileName, bSearchFlags);
+}
+}  // namespace
+
+// Each public function is a catch site: the strings report a copy they
+// cannot make by throwing from their constructors.
+
+bool krxGetSystemFolder(CKRXWCharString& folder)
+{
+    try
+    {
+        return readSystemFolder(folder);
+    }
+    KRX_CATCH_ALL(ERROR_NOT_ENOUGH_MEMORY)
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+}
+
+bool krxGetModulePath(HMODULE hModule, CKRXWCharString& path)
+{
+    try
+    {
+        return readModulePath(hModule, path);
+    }
+    KRX_CATCH_ALL(ERROR_NOT_ENOUGH_MEMORY)
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+}
+
+bool krxIsSystemFolderModule(HMODULE hModule)
+{
+    try
+    {
+        return liesInSystemFolder(hModule);
+    }
+    KRX_CATCH_ALL(ERROR_NOT_ENOUGH_MEMORY)
+    return false;
+}
+
+CKRXScopedModule krxLoadSystemLibrary(const wchar_t* szFileName, KRXSystemLoadMode mode)
+{
+    if (!isBareFileName(szFileName) ||
+        (mode != slmAutomatic && mode != slmSearchSystemFolder && mode != slmFullPath))
+    {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return CKRXScopedModule();
+    }
+    try
+    {
+        return loadFromSystemFolder(szFileName, mode);
+    }
+    KRX_CATCH_ALL(ERROR_NOT_ENOUGH_MEMORY)
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return CKRXScopedModule();
 }

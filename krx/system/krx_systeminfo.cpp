@@ -67,15 +67,13 @@ CKRXWCharString sharedDataFolder()
     return folder;
 }
 
-// folder + "\" (unless folder ends with one) + name + "\".
+// folder + "\\" (unless folder ends with one) + name + "\\".
 CKRXWCharString storagePath(const CKRXWCharString& folder, const wchar_t* szName)
 {
-    const unsigned long ulFolder = folder.getLength();
-    const bool bEndsWithBackslash = folder.getWideBuffer()[ulFolder - 1] == L'\\';
-    CKRXWCharString path = bEndsWithBackslash ? folder + szName : folder + L"\\" + szName;
-    path += L"\\";
-    const unsigned long ulExpected = ulFolder + (bEndsWithBackslash ? 0 : 1) + lstrlenW(szName) + 1;
-    if (path.getLength() != ulExpected)
+    const bool bEndsWithBackslash = folder.getWideBuffer()[folder.getLength() - 1] == L'\\';
+    CKRXWCharString path;
+    if (!path.copyFrom(folder) || (!bEndsWithBackslash && !path.appendString(L"\\")) ||
+        !path.appendString(szName) || !path.appendString(L"\\"))
         throw CKRXMemAllocException(L"path", kClassName, L"getStoragePath", KRX_HERE);
     return path;
 }
