@@ -71,9 +71,10 @@ bool CKRXMessageBox::showMessageBox()
     {
         const int iAnswer = ::MessageBoxW(m_hOwner, shownText(m_szMessage), shownText(m_szTitle),
                                           static_cast<UINT>(m_style.getFlags()));
-        // 0 means no box was shown: there is no answer to keep, and nothing
-        // was displayed to note.
-        if (iAnswer == 0)
+        // Button codes are positive. The platform answers 0 when it showed
+        // no box (Wine's answers -1 for some of those cases, as a dialog
+        // box does): there is no answer to keep, and nothing to note.
+        if (iAnswer <= 0)
             throw CKRXLogException1(L"Unable to display message box", ::GetLastError(), kClassName,
                                     L"showMessageBox", KRX_HERE);
         m_iAnswer = iAnswer;
