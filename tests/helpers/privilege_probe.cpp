@@ -3,15 +3,16 @@
 // process's token first, or let a restart request go out in a prefix of its
 // own.
 //
-//   privilege_probe.exe REPORT [--capture] [--drop PRIVILEGE]... OPERATION [ARGS...]
+//   privilege_probe.exe REPORT [--capture] [--drop PRIVILEGE]... [--owner N] OPERATION [ARGS...]
 //
 // OPERATION:
 //   setShutdownPrivilege                       CKRXWinReboot::setShutdownPrivilege
-//   rebootSystem ASK CAPTION TEXT              CKRXWinReboot::rebootSystem, no owner
-//   doReboot MODE ASK CAPTION TEXT             CKRXWinReboot::doReboot, no owner
+//   rebootSystem ASK CAPTION TEXT              CKRXWinReboot::rebootSystem
+//   doReboot MODE ASK CAPTION TEXT             CKRXWinReboot::doReboot
 //   exportKey KEY FILE                         CKRXRegistryKey(HKEY_CURRENT_USER, KEY).exportKey(FILE, 0, true)
 // ASK is 0 or 1, MODE a number.  --drop removes the named privilege from the
 // process token for good (SE_PRIVILEGE_REMOVED) before the operation runs.
+// --owner gives the question's owner window as a number (default none).
 // REPORT receives, as probe_report.h describes, the operation's result and,
 // with --capture, every record the library logs.  Exit code: 0 when the
 // operation answered true, 1 when it answered false, 2 for bad usage, 3 when
@@ -58,17 +59,17 @@ bool dropPrivilege(const wchar_t* name) {
     return dropped;
 }
 
-int run(const std::vector<std::wstring>& args) {
+int run(const std::vector<std::wstring>& args, HWND owner) {
     if (args.empty()) return -1;
     const std::wstring& operation = args[0];
     CKRXWinReboot reboot;
     if (operation == L"setShutdownPrivilege" && args.size() == 1) return reboot.setShutdownPrivilege();
     if (operation == L"rebootSystem" && args.size() == 4)
         return reboot.rebootSystem(args[1] == L"1", CKRXWCharString(args[2].c_str()),
-                                   CKRXWCharString(args[3].c_str()), nullptr);
+                                   CKRXWCharString(args[3].c_str()), owner);
     if (operation == L"doReboot" && args.size() == 5)
         return reboot.doReboot(wcstoul(args[1].c_str(), nullptr, 0), args[2] == L"1",
-                               CKRXWCharString(args[3].c_str()), CKRXWCharString(args[4].c_str()), nullptr);
+                               CKRXWCharString(args[3].c_str()), CKRXWCharString(args[4].c_str()), owner);
     if (operation == L"exportKey" && args.size() == 3) {
         CKRXRegistryKey key(HKEY_CURRENT_USER, CKRXWCharString(args[1].c_str()), KEY_READ, false, 0);
         return key.exportKey(CKRXWCharString(args[2].c_str()), 0, true);
@@ -83,11 +84,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 3) return 2;
     probe::reportPath() = argv[1];
+    HWND owner = nullptr;
     int next = 2;
     for (; next < argc; ++next) {
         const std::wstring option = argv[next];
         if (option == L"--capture") {
             probe::startCapture();
+        } else if (option == L"--owner" && next + 1 < argc) {
+            owner = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoull(argv[++next], nullptr, 0)));
         } else if (option == L"--drop" && next + 1 < argc) {
             if (!dropPrivilege(argv[++next])) {
                 probe::report("dropped", 0);
@@ -99,7 +103,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     }
     const std::vector<std::wstring> args(argv + next, argv + argc);
     LocalFree(argv);
-    const int result = run(args);
+    const int result = run(args, owner);
     if (result < 0) return 2;
     probe::report("result", result);
     return result ? 0 : 1;

@@ -1,9 +1,9 @@
 // CKRXWinReboot's request to end the session, as Wine carries it out: in a
 // Wine prefix of its own (krx_side_prefix.h), an end-session observer - a
 // hidden top-level window - is told WM_QUERYENDSESSION and WM_ENDSESSION
-// when the request goes out, and hears nothing when the user answers No or
-// when the process token lacks the shutdown privilege. The suite's own
-// prefix never hears of it.
+// when the request goes out, and hears nothing when the user answers No,
+// when the question cannot be asked, or when the process token lacks the
+// shutdown privilege. The suite's own prefix never hears of it.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -80,6 +80,27 @@ protected:
         return code;
     }
 
+    // Runs privilege_probe under the box clicker in the side prefix, the
+    // library's records captured; the boxes and the probe's exit code.
+    krxtest::BoxRun runProbeAnswering(const wchar_t* click, const std::vector<std::wstring>& arguments) {
+        const std::wstring clicks = reboottest::freshReportFile(L"clicks");
+        std::vector<std::wstring> commandLine = {there(bin(L"boxclick.exe")), L"--out", there(clicks), L"--click",
+                                                 click, L"--", there(bin(L"privilege_probe.exe")), there(m_report),
+                                                 L"--capture"};
+        commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+        DWORD code = 99;
+        EXPECT_TRUE(m_side->run(commandLine, 60000, code));
+        return readClickerRecord(clicks);
+    }
+
+    // Expects the session of the side prefix to end: the observer is told
+    // and ended.
+    void expectSessionEnded() {
+        DWORD code = 99;
+        EXPECT_TRUE(m_observer.wait(30000, code)) << "the end of the session ends the observer";
+        EXPECT_EQ(kEndedSession, krxtest::readLines(m_observerLog));
+    }
+
     // Expects the observer to hear nothing for a while and to be running still.
     void expectNoRequest() {
         Sleep(kQuietMs);
@@ -118,9 +139,7 @@ TEST_F(RestartRequestTest, RequestWithoutAQuestionEndsTheSession) {
 
     EXPECT_EQ(0u, runProbe({L"rebootSystem", L"0", L"-", L"-"})) << "the request was accepted";
 
-    DWORD code = 99;
-    EXPECT_TRUE(m_observer.wait(30000, code)) << "the end of the session ends the observer";
-    EXPECT_EQ(kEndedSession, krxtest::readLines(m_observerLog));
+    expectSessionEnded();
     EXPECT_TRUE(failures().empty());
 
     // rebootSystem: the request between enabling and disabling the privilege.
@@ -139,20 +158,38 @@ TEST_F(RestartRequestTest, RequestWithoutAQuestionEndsTheSession) {
     EXPECT_EQ(kReady, krxtest::readLines(suiteLog));
 }
 
+const std::vector<std::pair<std::wstring, std::wstring>> kQuestion = {{L"Restart", L"Restart now?"}};
+
+TEST_F(RestartRequestTest, AnswerYesEndsTheSession) {
+    startObserver();
+    const krxtest::BoxRun run = runProbeAnswering(L"yes", {L"doReboot", L"0", L"1", L"Restart", L"Restart now?"});
+    EXPECT_EQ(kQuestion, run.boxes);
+    EXPECT_EQ(0u, run.exitCode) << "doReboot answered true";
+    expectSessionEnded();
+    EXPECT_TRUE(failures().empty());
+}
+
 TEST_F(RestartRequestTest, AnswerNoRequestsNothingAndIsNoFailure) {
     startObserver();
-    const std::wstring clicks = reboottest::freshReportFile(L"clicks");
-    DWORD code = 99;
-    ASSERT_TRUE(m_side->run({there(bin(L"boxclick.exe")), L"--out", there(clicks), L"--click", L"no", L"--",
-                             there(bin(L"privilege_probe.exe")), there(m_report), L"--capture", L"doReboot", L"0",
-                             L"1", L"Restart", L"Restart now?"},
-                            60000, code));
-    const krxtest::BoxRun run = readClickerRecord(clicks);
-    const std::vector<std::pair<std::wstring, std::wstring>> expectedBoxes = {{L"Restart", L"Restart now?"}};
-    EXPECT_EQ(expectedBoxes, run.boxes);
+    const krxtest::BoxRun run = runProbeAnswering(L"no", {L"doReboot", L"0", L"1", L"Restart", L"Restart now?"});
+    EXPECT_EQ(kQuestion, run.boxes);
     EXPECT_EQ(0u, run.exitCode) << "doReboot answered true";
     expectNoRequest();
     EXPECT_TRUE(failures().empty());
+}
+
+TEST_F(RestartRequestTest, QuestionThatCannotBeAskedRequestsNothingAndIsAFailure) {
+    startObserver();
+    // An owner that is no window: the platform shows no box.
+    const krxtest::BoxRun run =
+        runProbeAnswering(L"yes", {L"--owner", L"0x7FFF0", L"doReboot", L"0", L"1", L"Restart", L"Restart now?"});
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(1u, run.exitCode) << "doReboot answered false";
+    expectNoRequest();
+    const std::vector<reboottest::ProbeRecord> found = failures();
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(L"Unable to display message box", found[0].message);
+    EXPECT_EQ(static_cast<unsigned long>(ERROR_INVALID_WINDOW_HANDLE), found[0].code);
 }
 
 TEST_F(RestartRequestTest, TokenWithoutTheShutdownPrivilegeRequestsNothing) {
