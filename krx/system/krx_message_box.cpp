@@ -3,9 +3,8 @@
 
 #include "krx_message_box.h"
 
-#include <utility>
-
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_simple_log.h"
 #include "krx_trace.h"
 #include "krx_windows_resource.h"
@@ -14,18 +13,6 @@ namespace
 {
 const wchar_t* const kClassName = L"CKRXMessageBox";
 const wchar_t* const kSourceName = L"krx_message_box";
-
-// A copy of source into target, complete or not at all: the string reports
-// a copy it could not make only by coming out empty from a non-empty source.
-bool copyText(CKRXWCharString& target, const CKRXWCharString& source)
-{
-    CKRXWCharString copy;
-    copy = source;
-    if (source.isValid() && !copy.isValid())
-        return false;
-    target = std::move(copy);
-    return true;
-}
 
 // What the platform is shown for a text: never null.
 const wchar_t* shownText(const CKRXWCharString& text)
@@ -50,7 +37,7 @@ CKRXMessageBox::CKRXMessageBox(HWND hOwner, const CKRXWCharString& szTitle, cons
     bool bCopied = false;
     try
     {
-        bCopied = copyText(m_szMessage, szMessage) && copyText(m_szTitle, szTitle);
+        bCopied = krxCopy(m_szMessage, szMessage) && krxCopy(m_szTitle, szTitle);
     }
     KRX_CATCH_ALL(::GetLastError())
     KRX_TRACE_BOOL(bCopied);
@@ -106,7 +93,7 @@ bool CKRXMessageBox::setTitle(const CKRXWCharString& szTitle)
     try
     {
         // A copy that fails has logged its cause already.
-        bCopied = copyText(m_szTitle, szTitle);
+        bCopied = krxCopy(m_szTitle, szTitle);
     }
     KRX_CATCH_ALL(::GetLastError())
     return KRX_TRACE_BOOL(bCopied);
@@ -119,7 +106,7 @@ bool CKRXMessageBox::setMsg(const CKRXWCharString& szMessage)
     try
     {
         // A copy that fails has logged its cause already.
-        bCopied = copyText(m_szMessage, szMessage);
+        bCopied = krxCopy(m_szMessage, szMessage);
     }
     KRX_CATCH_ALL(::GetLastError())
     return KRX_TRACE_BOOL(bCopied);
