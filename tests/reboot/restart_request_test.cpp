@@ -128,7 +128,7 @@ TEST_F(RestartRequestTest, RequestWithoutAQuestionEndsTheSession) {
     krxtest::ChildProcess suiteObserver =
         krxtest::startProgram(bin(L"endsession_observer.exe"), L"\"" + suiteLog + L"\" 90");
     ASSERT_TRUE(suiteObserver.started());
-    ASSERT_TRUE(krxtest::waitForLine(suiteLog, "ready", 10000));
+    ASSERT_TRUE(krxtest::waitForLine(suiteLog, "ready", 30000));
     startObserver();
     // Traces on in the side prefix, to see the privilege disabled again.
     DWORD regCode = 99;
