@@ -79,8 +79,8 @@ public:
     static bool getLocationInfo(unsigned long location, HKEY& hRoot, const wchar_t*& szPathTemplate);
 
 protected:
-    // Whether the copy of other's list came out whole; logs nothing more
-    // than the list does.
+    // Makes this list a copy of other's; false, the list unchanged, when
+    // the copy cannot be made (logged by the list).
     bool copyLocations(const CKRXPolicySearchPolicy& other);
 
     CKRXDblList<CKRXStdNode<PolicyLocation>> m_locations;

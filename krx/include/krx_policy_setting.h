@@ -45,10 +45,10 @@
 #include <utility>
 
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_dbllist.h"
 #include "krx_exceptions.h"
 #include "krx_policy_search_policy.h"
-#include "krx_registry_key.h"
 #include "krx_registry_value.h"
 #include "krx_trace.h"
 #include "krx_wchar_string.h"
@@ -378,14 +378,11 @@ namespace krx_policy_detail
 // Copies source into target for an accessor: false, target untouched, when
 // the copy cannot be made (logged).
 template <class V>
-bool copyOut(V& target, const V& source, const wchar_t* szName)
+bool copyOut(V& target, const V& source)
 {
     try
     {
-        V copy{};
-        copyField(copy, source, szName);
-        target = std::move(copy);
-        return true;
+        return krxCopy(target, source);
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;
@@ -396,42 +393,42 @@ template <class T>
 bool CKRXPolicySetting<T>::getDefaultValue(T& value) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getDefaultValue", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(value, m_defaultValue, L"m_defaultValue"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(value, m_defaultValue));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::getSubKey(CKRXWCharString& subKey) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getSubKey", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(subKey, m_szSubKey, L"m_szSubKey"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(subKey, m_szSubKey));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::getValueName(CKRXWCharString& valueName) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getValueName", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName, L"m_szValueName"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setDefaultValue(const T& value)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setDefaultValue", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_defaultValue, value, L"m_defaultValue"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_defaultValue, value));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setSubKey(const CKRXWCharString& subKey)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setSubKey", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szSubKey, subKey, L"m_szSubKey"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szSubKey, subKey));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setValueName(const CKRXWCharString& valueName)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setValueName", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szValueName, valueName, L"m_szValueName"));
+    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szValueName, valueName));
 }
 
 // --- Locations ------------------------------------------------------------------------
@@ -454,7 +451,7 @@ bool CKRXPolicySetting<T>::getValueLocation(CKRXWCharString& valueName, CKRXWCha
                 return KRX_TRACE_BOOL(true);
             }
         }
-        return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName, L"m_szValueName"));
+        return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName));
     }
     KRX_CATCH_ALL(::GetLastError())
     return KRX_TRACE_BOOL(false);

@@ -68,8 +68,7 @@ CKRXPolicySearchPolicy::~CKRXPolicySearchPolicy() = default;
 
 bool CKRXPolicySearchPolicy::copyLocations(const CKRXPolicySearchPolicy& other)
 {
-    m_locations = other.m_locations;
-    return m_locations.getCount() == other.m_locations.getCount();
+    return m_locations.copyFrom(other.m_locations);
 }
 
 bool CKRXPolicySearchPolicy::addPolicy(PolicyLocation location)
