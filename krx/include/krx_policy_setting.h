@@ -109,8 +109,11 @@ inline bool splitAssignment(const CKRXWCharString& text, bool bValueAfterFirst, 
     if (pFirst == nullptr)
         return false;
     const wchar_t* pValue = (bValueAfterFirst ? pFirst : std::wcsrchr(szText, L'=')) + 1;
+    // The value's "=" counted from the end: the last one, or the first.
+    unsigned long ulFromEnd = 1;
+    for (const wchar_t* p = pFirst + 1; bValueAfterFirst && (p = std::wcschr(p, L'=')) != nullptr; ++p)
+        ++ulFromEnd;
     const CKRXWCharString equals(L"=");
-    unsigned long ulFromEnd = bValueAfterFirst ? text.getNumOccurrences(equals) : 1;
     if (!text.getSection(name, equals, 1, pmFromStart, false) ||
         !text.getSection(value, equals, ulFromEnd, pmFromEnd, false) ||
         name.getLength() != static_cast<unsigned long>(pFirst - szText) ||
