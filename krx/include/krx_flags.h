@@ -33,6 +33,10 @@ public:
     // nested hasFlags traces itself too).
     bool getIndex(unsigned long ulFlag, unsigned long& ulIndex) const;
 
+    // The bits as they are, for the platform calls that take them (a
+    // message box's style). A plain read like the copy, not traced.
+    unsigned long getFlags() const { return m_ulFlags; }
+
 private:
     unsigned long m_ulFlags;
 };

@@ -170,9 +170,11 @@ public:
     // bad argument ("ulFormat", "the registry text format is not
     // available"). Any other value selects the system's hive form: the file
     // is deleted first when bDeleteFirst is set (RegSaveKeyW refuses an
-    // existing file), SeBackupPrivilege is enabled for the process (false
-    // when that fails, logged under CKRXWindowsProcess::setPrivilege) and
-    // RegSaveKeyW writes the file (failure: CKRXRegSaveKeyException).
+    // existing file), SeBackupPrivilege is enabled for the process through
+    // CKRXWindowsProcess::setPrivilege's own code (krx_token_privilege.h:
+    // false, logged under that name, when it fails or the process token does
+    // not hold the privilege) and RegSaveKeyW writes the file (failure:
+    // CKRXRegSaveKeyException).
     // Leaves the key closed.
     virtual bool exportKey(const CKRXWCharString& szExportFileName, unsigned long ulFormat,
                            bool bDeleteFirst);
@@ -181,8 +183,9 @@ public:
     // argument ("szImportFileName", "filename must be non-null"). ulFlags
     // KRX_REG_IMPORT_TEXT_FORMAT selects the registry text format, refused
     // for now like the export's ("ulFlags", "the registry text format is
-    // not available"). Any other value enables SeRestorePrivilege (false
-    // when that fails) and goes to RegRestoreKeyW as its flags (failure:
+    // not available"). Any other value enables SeRestorePrivilege as the
+    // export enables its privilege (false when that fails) and goes to
+    // RegRestoreKeyW as its flags (failure:
     // CKRXRegRestoreKeyException). Leaves the key closed.
     virtual bool importKey(const CKRXWCharString& szImportFileName, unsigned long ulFlags);
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "krx_catch.h"
+#include "krx_token_privilege.h"
 
 namespace
 {
@@ -21,53 +22,6 @@ const wchar_t* const kEnumClassName = L"CKRXRegistrykey";
 bool isMissingKey(LONG lResult)
 {
     return lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_INVALID_HANDLE;
-}
-
-// A process token opened here. A failed close is logged and otherwise
-// ignored: the privilege change already happened.
-struct CLocalTokenTraits : CKRXKernelHandleTraits
-{
-    static void close(Handle hToken) noexcept
-    {
-        if (::CloseHandle(hToken))
-            return;
-        try
-        {
-            CCloseHandleWarning(L"hLocalToken", ::GetLastError(), L"CKRXWindowsProcess", L"setPrivilege",
-                                KRX_HERE);
-        }
-        KRX_CATCH_ALL(::GetLastError())
-    }
-};
-
-// Enables one privilege in the current process's token, as
-// CKRXWindowsProcess::setPrivilege(szPrivilege, true, <null token>) does;
-// this is its only user here and it goes once that class is in the library.
-// The privilege stays enabled afterwards. Success is the platform's answer
-// to the adjustment (a privilege the token lacks is not detected here; the
-// registry call that needs it fails instead). Failures are logged.
-bool enableProcessPrivilege(const wchar_t* szPrivilege)
-{
-    try
-    {
-        HANDLE hToken = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &hToken))
-            throw CKRXOpenProcessTokenException(L"GetCurrentProcess()", ::GetLastError(),
-                                                L"CKRXWindowsProcess", L"setPrivilege", KRX_HERE);
-        const CKRXScopedHandle<CLocalTokenTraits> token(hToken);
-        TOKEN_PRIVILEGES privileges = {};
-        privileges.PrivilegeCount = 1;
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        if (!::LookupPrivilegeValueW(nullptr, szPrivilege, &privileges.Privileges[0].Luid))
-            throw CKRXLookupPrivilegeValueException(szPrivilege, ::GetLastError(), L"CKRXWindowsProcess",
-                                                    L"setPrivilege", KRX_HERE);
-        if (!::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr))
-            throw CKRXAdjustTokenPrivilegesException(L"hToken", ::GetLastError(), L"CKRXWindowsProcess",
-                                                     L"setPrivilege", KRX_HERE);
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
 }
 
 // The registry text format is provided by the registry file writer and
@@ -589,7 +543,7 @@ bool CKRXRegistryKey::exportHive(const CKRXWCharString& szExportFileName, bool b
     // RegSaveKeyW refuses to overwrite a file.
     if (bDeleteFirst)
         ::DeleteFileW(szExportFileName.getWideBuffer());
-    if (!enableProcessPrivilege(SE_BACKUP_NAME) || !ensureOpen())
+    if (!krxSetTokenPrivilege(SE_BACKUP_NAME, true, nullptr) || !ensureOpen())
         return false;
     LONG lResult = ::RegSaveKeyW(handle, szExportFileName.getWideBuffer(), nullptr);
     if (lResult != ERROR_SUCCESS)
@@ -616,7 +570,7 @@ bool CKRXRegistryKey::importKey(const CKRXWCharString& szImportFileName, unsigne
 
 bool CKRXRegistryKey::importHive(const CKRXWCharString& szImportFileName, unsigned long ulFlags)
 {
-    if (!enableProcessPrivilege(SE_RESTORE_NAME) || !ensureOpen())
+    if (!krxSetTokenPrivilege(SE_RESTORE_NAME, true, nullptr) || !ensureOpen())
         return false;
     LONG lResult = ::RegRestoreKeyW(handle, szImportFileName.getWideBuffer(), ulFlags);
     if (lResult != ERROR_SUCCESS)
