@@ -5,8 +5,10 @@
 #include <cwchar>
 #include <utility>
 
+#include "krx_catch.h"
 #include "krx_registry_key.h"
 #include "krx_scoped_handle.h"
+#include "krx_windows_os_info.h"
 #include "patch_ids.h"
 #include "patch_probe.h"
 
@@ -63,19 +65,24 @@ CPatchHelper::CPatchHelper() : m_bSilent(0), m_strLogFileName() {
 
 bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
     if (!pFamily || !pArchitecture) return false;
-    double version = 0;
-    if (!patch_probe::readOSVersion(version)) return false;
-    int family = 0;
-    if (version == 6.0) family = 1;
-    else if (version >= 5.1 && version < 6.0) family = 2;
-    else if (version == 6.1) family = 3;
-    switch (patch_probe::getPlatform()) {
-        case 1: *pArchitecture = 2; break;
-        case 2: *pArchitecture = 1; break;
-        default: *pArchitecture = 0; break;
+    try {
+        CKRXWindowsOSInfo osInfo;  // throws when the version cannot be read
+        int family = 0;
+        if (osInfo.isVista()) family = 1;
+        else if (osInfo.isXP()) family = 2;
+        else if (osInfo.isWindows7()) family = 3;
+        int architecture = 0;
+        switch (osInfo.getPlatform()) {
+            case KRX_PLATFORM_32BIT: architecture = 2; break;
+            case KRX_PLATFORM_64BIT: architecture = 1; break;
+            default: break;
+        }
+        *pFamily = family;
+        *pArchitecture = architecture;
+        return true;
     }
-    *pFamily = family;
-    return true;
+    KRX_CATCH_ALL(GetLastError())
+    return false;
 }
 
 bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "krx_catch.h"
 #include "krx_registry_dword.h"
 #include "krx_registry_string.h"
+#include "krx_windows_os_info.h"
 
 
 namespace patch_probe {
@@ -72,6 +74,18 @@ void splitVersion(const CKRXWCharString& text, long fields[4]) {
     }
 }
 
+// The registry view that is not the native one: the 32-bit view on a 64-bit
+// platform, the 64-bit view otherwise.  False when the platform cannot be had.
+bool otherRegistryView(REGSAM& view) {
+    try {
+        CKRXWindowsOSInfo osInfo;
+        view = osInfo.getPlatform() == KRX_PLATFORM_64BIT ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+        return true;
+    }
+    KRX_CATCH_ALL(GetLastError())
+    return false;
+}
+
 DWORD policyVTXInstall() {
     for (const PolicyLocation& loc : kPolicyLocations) {
         DWORD value = 0;
@@ -83,7 +97,8 @@ DWORD policyVTXInstall() {
 }  // namespace
 
 bool getProductItem(RegistryItem item, CKRXWCharString& out) {
-    const REGSAM otherView = getPlatform() == 2 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    REGSAM otherView = 0;
+    if (!otherRegistryView(otherView)) return false;
     for (const ProductLocation& loc : kLocations) {
         const wchar_t* name = item == riVersion ? loc.versionValue : loc.installPathValue;
         CKRXWCharString value;
@@ -108,30 +123,6 @@ bool isProductInstalled() {
     }
     if (version[0] < 7) return true;
     return policyVTXInstall() == 1;
-}
-
-bool readOSVersion(double& version) {
-    OSVERSIONINFOEXW info = {};
-    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
-    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
-        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
-        if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return false;
-    }
-    version = info.dwMajorVersion + info.dwMinorVersion / 10.0;
-    return true;
-}
-
-int getPlatform() {
-    SYSTEM_INFO info = {};
-    GetNativeSystemInfo(&info);
-    switch (info.wProcessorArchitecture) {
-        case PROCESSOR_ARCHITECTURE_IA64:
-        case PROCESSOR_ARCHITECTURE_AMD64:
-        case PROCESSOR_ARCHITECTURE_IA32_ON_WIN64:
-            return 2;
-        default:
-            return 1;
-    }
 }
 
 }  // namespace patch_probe
