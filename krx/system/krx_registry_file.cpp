@@ -1,0 +1,612 @@
+// The registry text format: export of a key's subtree into an INI file and
+// import of such a file into the registry.
+//
+// It uses the INI file and folder classes of this layer and the registry key
+// and value classes below it; the registry key reaches it through the plug
+// in krx_registry_key.h, installed when this object is linked (the library's
+// link options keep it linked).
+
+#include "krx_registry_file.h"
+
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "krx_catch.h"
+#include "krx_ini.h"
+#include "krx_registry_binary.h"
+#include "krx_registry_dword.h"
+#include "krx_registry_expand.h"
+#include "krx_registry_key.h"
+#include "krx_registry_multi_string.h"
+#include "krx_registry_string.h"
+#include "krx_scoped_handle.h"
+
+namespace
+{
+
+const wchar_t* const kClassName = L"CKRXRegistryFile";
+
+// Access of every key and value the import writes: KEY_READ | KEY_WRITE.
+const REGSAM kImportAccess = 0x2001F;
+
+// --- Section names ---------------------------------------------------------------
+
+struct RootName
+{
+    HKEY root;
+    const wchar_t* name;
+};
+
+const RootName kRoots[] = {
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},   {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"}, {HKEY_USERS, L"HKEY_USERS"},
+    {HKEY_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG"},
+};
+
+// The section of (root, keyPath): the root's name, a backslash (unless the
+// path brings its own) and the path. Roots outside the table are written as
+// HKEY_CURRENT_USER.
+std::wstring sectionNameOf(HKEY root, const std::wstring& keyPath)
+{
+    std::wstring section = L"HKEY_CURRENT_USER";
+    for (const RootName& entry : kRoots)
+        if (entry.root == root)
+            section = entry.name;
+    if (keyPath.empty() || keyPath[0] != L'\\')
+        section += L'\\';
+    return section + keyPath;
+}
+
+// The root and key path a section name stands for: the text before the
+// first backslash selects the root (HKEY_LOCAL_MACHINE when it is none of
+// the table's names, or when there is no backslash); the path is the name
+// without that text and its backslash.
+void keyOfSection(const std::wstring& section, HKEY& root, std::wstring& keyPath)
+{
+    root = HKEY_LOCAL_MACHINE;
+    const size_t backslash = section.find(L'\\');
+    if (backslash == std::wstring::npos)
+    {
+        keyPath = section;
+        return;
+    }
+    const std::wstring rootName = section.substr(0, backslash);
+    for (const RootName& entry : kRoots)
+        if (rootName == entry.name)
+            root = entry.root;
+    keyPath = section.substr(backslash + 1);
+}
+
+// --- Library strings and plain text ------------------------------------------------
+
+std::wstring textOf(const CKRXWCharString& text)
+{
+    return text.getLength() == 0 ? std::wstring() : std::wstring(text.getWideBuffer(), text.getLength());
+}
+
+// A library string of the text; throws when it cannot be made.
+CKRXWCharString stringOf(const std::wstring& text, const wchar_t* szWhat)
+{
+    CKRXWCharString result(text.c_str());
+    if (!text.empty() && result.getLength() != text.size())
+        throw CKRXMemAllocException(szWhat, kClassName, L"stringOf", KRX_HERE);
+    return result;
+}
+
+// A string whose block is exactly these units, no NUL added: its byte codes
+// are those of the units alone.
+class CUnitBlock : public CKRXWCharString
+{
+public:
+    explicit CUnitBlock(CKRXBuffer<unsigned short>& units) { swapWith(units); }
+};
+
+// The byte codes of a block of units ("41 00 42 00"); "" for no units.
+std::wstring codesOf(CKRXBuffer<unsigned short> units)
+{
+    if (units.getNumElems() == 0)
+        return std::wstring();
+    const CUnitBlock block(units);
+    const CKRXWCharString codes = block.getAsciiCodeString();
+    if (codes.getLength() != block.getNumElems() * 6 - 1)
+        throw CKRXMemAllocException(L"codes", kClassName, L"getAsciiCodeString", KRX_HERE);
+    return textOf(codes);
+}
+
+// The units of a string's text and its NUL.
+CKRXBuffer<unsigned short> unitsWithNul(const CKRXWCharString& text)
+{
+    const unsigned long ulUnits = text.getLength() + 1;
+    CKRXBuffer<unsigned short> units(ulUnits);
+    if (units.getNumElems() != ulUnits)
+        throw CKRXMemAllocException(L"units", kClassName, L"unitsWithNul", KRX_HERE);
+    if (ulUnits > 1)
+        std::wmemcpy(reinterpret_cast<wchar_t*>(units.getBuffer()), text.getWideBuffer(), ulUnits - 1);
+    return units;
+}
+
+// --- Export: reading the subtree ----------------------------------------------------
+
+struct EntryText
+{
+    std::wstring name;
+    std::wstring data;
+};
+
+struct SectionText
+{
+    std::wstring name;
+    std::vector<EntryText> entries;
+};
+
+// The entry data of one value, or false for a type the format does not carry.
+bool entryDataOf(const CKRXRegistryValent& value, std::wstring& data)
+{
+    switch (value.type)
+    {
+    case REG_DWORD:
+    {
+        unsigned long ulValue = 0;
+        if (value.data.getNumElems() >= 4)
+            std::memcpy(&ulValue, value.data.getBuffer(), 4);
+        data = L"REG_DWORD:" + textOf(CKRXWCharString(ulValue, nsHex, 8, true));
+        return true;
+    }
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    {
+        // The text up to the first NUL, as the string values read it.
+        const CKRXWCharString text(value.data.toUnitBuffer());
+        data = (value.type == REG_SZ ? L"REG_SZ:\"" : L"REG_SZ_EXPAND:\"") + textOf(text) + L"\"";
+        return true;
+    }
+    case REG_MULTI_SZ:
+    {
+        CKRXRegistryStringList strings;
+        krxSplitMultiString(value.data.getBuffer(), value.data.getNumElems(), strings);
+        data = L"REG_SZ_MULTI:";
+        CKRXWCharString text;
+        for (bool bMore = strings.moveFirst(); bMore; bMore = strings.moveNext())
+        {
+            if (!strings.getCurrent(text))
+                throw CKRXMemAllocException(L"strings", kClassName, L"exportKey", KRX_HERE);
+            if (data.back() != L':')
+                data += L',';
+            // An empty string (the library's empty string) has no code.
+            if (text.getLength() != 0)
+                data += codesOf(unitsWithNul(text));
+        }
+        return true;
+    }
+    case REG_BINARY:
+        data = L"REG_BINARY:" + codesOf(value.data.toUnitBuffer());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Position of a type in the order of a section's entries.
+int typeRank(unsigned long type)
+{
+    const unsigned long kOrder[] = {REG_DWORD, REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY};
+    for (int i = 0; i < 5; ++i)
+        if (kOrder[i] == type)
+            return i;
+    return -1;
+}
+
+[[noreturn]] void throwUnreadable(const std::wstring& keyPath, DWORD dwError)
+{
+    const std::wstring message = L"Unable to read registry key for export ( \"" + keyPath + L"\" )";
+    throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
+}
+
+// The entries of one key, in the format's order.
+std::vector<EntryText> entriesOfKey(CKRXRegistryKey& key, const std::wstring& keyPath)
+{
+    std::vector<EntryText> entries;
+    unsigned long ulNameLength = 0;
+    if (!key.getMaxValueNameLength(ulNameLength))
+        throwUnreadable(keyPath, ERROR_FILE_NOT_FOUND);
+    CKRXRegistryValentList values;
+    if (!key.getAllValues(values))
+    {
+        // Without named values there is nothing to read; with them, a read
+        // that failed must not pass for an empty key.
+        if (ulNameLength != 0)
+            throwUnreadable(keyPath, ERROR_READ_FAULT);
+        return entries;
+    }
+    std::vector<EntryText> byType[5];
+    CKRXRegistryValent value;
+    for (bool bMore = values.moveFirst(); bMore; bMore = values.moveNext())
+    {
+        if (!values.getCurrent(value))
+            throwUnreadable(keyPath, ERROR_NOT_ENOUGH_MEMORY);
+        EntryText entry;
+        const int iRank = typeRank(value.type);
+        if (iRank < 0 || !entryDataOf(value, entry.data))
+            continue;
+        entry.name = textOf(value.name);
+        byType[iRank].push_back(std::move(entry));
+    }
+    for (std::vector<EntryText>& group : byType)
+        for (EntryText& entry : group)
+            entries.push_back(std::move(entry));
+    return entries;
+}
+
+// Appends the sections of (root, keyPath) and its subtree, depth-first in
+// enumeration order.
+void collectSections(HKEY root, const CKRXWCharString& keyPath, std::vector<SectionText>& sections)
+{
+    const std::wstring path = textOf(keyPath);
+    CKRXRegistryKey key(root, keyPath, KEY_READ, false, 0);
+    SectionText section;
+    section.name = sectionNameOf(root, path);
+    section.entries = entriesOfKey(key, path);
+    if (!section.entries.empty())
+        sections.push_back(std::move(section));
+
+    CKRXRegistryStringList subKeys;
+    if (!key.getSubKeyNames(subKeys))
+        throwUnreadable(path, ERROR_READ_FAULT);
+    CKRXWCharString name;
+    for (bool bMore = subKeys.moveFirst(); bMore; bMore = subKeys.moveNext())
+    {
+        if (!subKeys.getCurrent(name))
+            throwUnreadable(path, ERROR_NOT_ENOUGH_MEMORY);
+        collectSections(root, stringOf(path.empty() ? textOf(name) : path + L"\\" + textOf(name), L"keyPath"),
+                        sections);
+    }
+}
+
+// --- Export: writing the file ---------------------------------------------------------
+
+// Units the INI layer strips from the ends of section and key names.
+bool isTrimmedUnit(wchar_t unit)
+{
+    return unit <= 0x20 || std::iswspace(unit) || unit == 0x85 || unit == 0xA0 || unit == 0x1680 ||
+           (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
+           unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+}
+
+bool keptWhole(const std::wstring& name)
+{
+    return !name.empty() && !isTrimmedUnit(name.front()) && !isTrimmedUnit(name.back());
+}
+
+// Adds a name to a set of names folded both ways; false when one equal to
+// it without regard to case is there already.
+bool addFolded(std::unordered_set<std::wstring>& folded, const std::wstring& name)
+{
+    std::wstring lower = name, upper = name;
+    ::CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    ::CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+    return folded.insert(L"l" + lower).second && folded.insert(L"u" + upper).second;
+}
+
+// Whether the INI layer would write every entry as it stands: no name it
+// trims, no two section names (or key names in a section) it takes as one.
+// Then the file is just the sections one after the other.
+bool writtenAsTheyStand(const std::vector<SectionText>& sections)
+{
+    std::unordered_set<std::wstring> sectionNames;
+    for (const SectionText& section : sections)
+    {
+        if (!keptWhole(section.name) || !addFolded(sectionNames, section.name))
+            return false;
+        std::unordered_set<std::wstring> keyNames;
+        for (const EntryText& entry : section.entries)
+            if (!keptWhole(entry.name) || !addFolded(keyNames, entry.name))
+                return false;
+    }
+    return true;
+}
+
+[[noreturn]] void throwUnwritable(const CKRXWCharString& file, DWORD dwError)
+{
+    const std::wstring message = L"Unable to write registry file ( " + textOf(file) + L" )";
+    throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
+}
+
+// Creates the file with the UTF-16LE byte-order mark and the given text.
+// Throws when the file exists or cannot be written whole (a file it began
+// is deleted again).
+void writeNewFile(const CKRXWCharString& file, const std::wstring& text)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    for (wchar_t unit : text)
+    {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    bool bWritten = false;
+    {
+        CKRXScopedFile handle(::CreateFileW(file.getWideBuffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.isValid())
+            throwUnwritable(file, ::GetLastError());
+        DWORD dwWritten = 0;
+        bWritten = ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+                   dwWritten == bytes.size();
+    }
+    if (!bWritten)
+    {
+        const DWORD dwError = ::GetLastError();
+        ::DeleteFileW(file.getWideBuffer());
+        throwUnwritable(file, dwError);
+    }
+}
+
+std::wstring fileTextOf(const std::vector<SectionText>& sections)
+{
+    std::wstring text;
+    for (const SectionText& section : sections)
+    {
+        text += L'[';
+        text += section.name;
+        text += L"]\r\n";
+        for (const EntryText& entry : section.entries)
+        {
+            text += entry.name;
+            text += L'=';
+            text += entry.data;
+            text += L"\r\n";
+        }
+    }
+    return text;
+}
+
+bool fileExists(const CKRXWCharString& file)
+{
+    return ::GetFileAttributesW(file.getWideBuffer()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Each entry by its own INI write. A file that is not there yet is created
+// as UTF-16LE first: the INI layer keeps a file's encoding, and would
+// otherwise write text outside the ANSI code page as "?".
+bool writeEntryByEntry(const CKRXWCharString& file, const std::vector<SectionText>& sections)
+{
+    if (sections.empty())
+        return true;
+    if (!fileExists(file))
+        writeNewFile(file, std::wstring());
+    CKRXIni ini(file);
+    for (const SectionText& section : sections)
+    {
+        const CKRXWCharString sectionName = stringOf(section.name, L"section");
+        for (const EntryText& entry : section.entries)
+            if (!ini.setProfileString(sectionName, stringOf(entry.name, L"name"), stringOf(entry.data, L"data")))
+                return false;
+    }
+    return true;
+}
+
+// The folder the file goes into, created when it is missing.
+void makeFolderOf(const CKRXWCharString& file)
+{
+    CKRXWCharString folder = file;
+    if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
+        return;
+    // Folder creation comes with the folder class.
+}
+
+// --- Import ------------------------------------------------------------------------------
+
+// A piece of a line as a library string.
+CKRXWCharString piece(const std::wstring& line, size_t start, size_t end, const wchar_t* szWhat)
+{
+    return stringOf(line.substr(start, end - start), szWhat);
+}
+
+// The bytes of a code string as whole UTF-16 units (an odd count padded with
+// 00). False when the codes are not hexadecimal.
+bool decodeUnits(const CKRXWCharString& codes, CKRXBuffer<unsigned short>& units)
+{
+    const CKRXBuffer<unsigned char> bytes = codes.getBufferFromAsciiCodeString();
+    if (bytes.getNumElems() == 0 && codes.getLength() != 0)
+        return false;
+    units = bytes.toUnitBuffer();
+    return units.getNumElems() == (bytes.getNumElems() + 1) / 2;
+}
+
+struct ValueTarget
+{
+    HKEY root;
+    const CKRXWCharString& keyPath;
+    const CKRXWCharString& name;
+};
+
+bool setDword(const ValueTarget& target, const CKRXWCharString& data)
+{
+    unsigned long ulValue = 0;
+    if (!data.getAsNumber(ulValue, nsHex))
+        return true;  // not a number: skipped
+    CKRXRegistryDword value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
+    return value.setValue(ulValue, false);
+}
+
+bool setText(const ValueTarget& target, const CKRXWCharString& data, bool bExpand)
+{
+    // The quotation marks, whatever the two characters are.
+    const CKRXWCharString text = data.withoutFirst(1).withoutLast(1);
+    if (bExpand)
+    {
+        CKRXRegistryStringExpand value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
+        return value.setValue(text, false);
+    }
+    CKRXRegistryString value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
+    return value.setValue(text, false);
+}
+
+bool setBinary(const ValueTarget& target, const CKRXWCharString& data)
+{
+    CKRXBuffer<unsigned short> units;
+    if (!decodeUnits(data, units))
+        return true;  // not byte codes: skipped
+    const CKRXBuffer<unsigned char> bytes = units.toByteBuffer();
+    CKRXRegistryBinary value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
+    return value.setValue(bytes, false);
+}
+
+bool setMultiString(const ValueTarget& target, const CKRXWCharString& data)
+{
+    CKRXWCharStringList pieces;
+    data.parseToList(pieces, L",", pmFromStart);
+    CKRXRegistryStringList strings;
+    CKRXWCharString codes;
+    int nTag = 0;
+    for (bool bMore = pieces.moveFirst(); bMore; bMore = pieces.moveNext())
+    {
+        CKRXBuffer<unsigned short> units;
+        if (!pieces.getCurrent(codes) || !decodeUnits(codes, units))
+            return true;  // not byte codes: skipped
+        // The text up to the first NUL.
+        if (!strings.add(CKRXWCharString(units), nTag++))
+            throw CKRXMemAllocException(L"strings", kClassName, L"importRegistryFile", KRX_HERE);
+    }
+    CKRXRegistryMultiString value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
+    return value.setValue(strings, false);
+}
+
+// One entry line "name=TAG:data". False when its value could not be set.
+bool importEntry(HKEY root, const CKRXWCharString& keyPath, const std::wstring& line)
+{
+    const size_t equals = line.find(L'=');
+    const size_t colon = equals == std::wstring::npos ? equals : line.find(L':', equals + 1);
+    if (colon == std::wstring::npos)
+        return true;  // no tag: ignored
+    const CKRXWCharString name = piece(line, 0, equals, L"name");
+    const std::wstring tag = line.substr(equals + 1, colon - equals - 1);
+    const CKRXWCharString data = piece(line, colon + 1, line.size(), L"data");
+    const ValueTarget target{root, keyPath, name};
+    if (tag == L"REG_DWORD")
+        return setDword(target, data);
+    if (tag == L"REG_SZ")
+        return setText(target, data, false);
+    if (tag == L"REG_SZ_EXPAND")
+        return setText(target, data, true);
+    if (tag == L"REG_BINARY")
+        return setBinary(target, data);
+    if (tag == L"REG_SZ_MULTI")
+        return setMultiString(target, data);
+    return true;  // unknown tag: ignored
+}
+
+// One section into its key. False when the key cannot be opened or created
+// or a value cannot be set (both logged where they failed).
+bool importSection(CKRXIni& ini, const CKRXWCharString& section)
+{
+    HKEY root = nullptr;
+    std::wstring path;
+    keyOfSection(textOf(section), root, path);
+    const CKRXWCharString keyPath = stringOf(path, L"keyPath");
+    CKRXRegistryKey key(root, keyPath, kImportAccess, true, 0);
+    CKRXRegistryKeyCloser closer(key);
+    if (!key.open())
+        return false;
+    CKRXWCharStringList lines;
+    if (!ini.getProfileSection(section, lines))
+        return true;  // no entries
+    CKRXWCharString line;
+    for (bool bMore = lines.moveFirst(); bMore; bMore = lines.moveNext())
+    {
+        if (!lines.getCurrent(line))
+            throw CKRXMemAllocException(L"line", kClassName, L"importRegistryFile", KRX_HERE);
+        if (!importEntry(root, keyPath, textOf(line)))
+            return false;
+    }
+    return true;
+}
+
+// --- The plug into the registry key ---------------------------------------------------
+
+bool exportAsText(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName, bool bDeleteFirst)
+{
+    CKRXRegistryFile file(szFileName);
+    return file.exportKey(root, keyPath, bDeleteFirst);
+}
+
+struct CPlugIn
+{
+    CPlugIn() { krxPlugRegistryTextFormat(&exportAsText, &krxImportRegistryFile); }
+} g_plugIn;
+
+}  // namespace
+
+// Named by the library's link options so that every program linking the
+// library links this object, and with it the plug above.
+extern "C" void krxRegistryTextFormatLinked() {}
+
+// ---------------------------------------------------------------------------
+
+CKRXRegistryFile::CKRXRegistryFile(const CKRXWCharString& szFileName) : CKRXWCharString(szFileName)
+{
+}
+
+bool CKRXRegistryFile::exportKey(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst)
+{
+    return exportTo(root, keyPath, bDeleteFirst, true);
+}
+
+bool CKRXRegistryFile::exportKeyEntryByEntry(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst)
+{
+    return exportTo(root, keyPath, bDeleteFirst, false);
+}
+
+bool CKRXRegistryFile::exportTo(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst, bool bWhole)
+{
+    try
+    {
+        if (getLength() == 0)
+            throw CKRXBadArgException(L"szExportFileName", L"filename must be non-null", kClassName, L"exportKey",
+                                      KRX_HERE);
+        if (bDeleteFirst)
+            ::DeleteFileW(getWideBuffer());
+        makeFolderOf(*this);
+        std::vector<SectionText> sections;
+        collectSections(root, keyPath, sections);
+        if (bWhole && !sections.empty() && !fileExists(*this) && writtenAsTheyStand(sections))
+        {
+            writeNewFile(*this, fileTextOf(sections));
+            return true;
+        }
+        return writeEntryByEntry(*this, sections);
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
+
+bool krxImportRegistryFile(const CKRXWCharString& szFileName)
+{
+    try
+    {
+        if (szFileName.getLength() == 0)
+            throw CKRXBadArgException(L"szImportFileName", L"filename must be non-null", kClassName,
+                                      L"importRegistryFile", KRX_HERE);
+        CKRXIni ini(szFileName);
+        CKRXWCharStringList sections;
+        if (!ini.getProfileSectionNames(sections))
+            return true;
+        CKRXWCharString section;
+        for (bool bMore = sections.moveFirst(); bMore; bMore = sections.moveNext())
+        {
+            if (!sections.getCurrent(section))
+                throw CKRXMemAllocException(L"sections", kClassName, L"importRegistryFile", KRX_HERE);
+            if (!importSection(ini, section))
+                return false;
+        }
+        return true;
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
