@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <utility>
+
 #include "krx_registry_key.h"
 #include "krx_scoped_handle.h"
 #include "patch_ids.h"
@@ -16,6 +19,31 @@ bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
 }
 
+// The parts joined in order into result.  False, result untouched, when a
+// part could not be appended (no memory): a path or log entry that lost a
+// part must never be used in place of the whole.  Parts given as plain text
+// are converted first, which throws when that fails.
+template <class... Parts>
+bool joinText(CKRXWCharString& result, const Parts&... parts) {
+    CKRXWCharString joined;
+    if (!(joined.appendString(parts) && ...)) return false;
+    result = std::move(joined);
+    return true;
+}
+
+// The message box, titled with the product's title when title is empty.
+// 0 when it could not be shown (a title that cannot be loaded included).
+int showBox(const CKRXWCharString& title, const CKRXWCharString& text, unsigned int style) {
+    try {
+        CKRXWCharString productTitle;
+        if (title.getLength() == 0) productTitle = loadPatchString(IDS_TITLE);
+        const CKRXWCharString& shownTitle = title.getLength() == 0 ? productTitle : title;
+        return MessageBoxW(nullptr, wideText(text), wideText(shownTitle), style);
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 CKRXWCharString loadPatchString(unsigned int id) {
@@ -24,8 +52,14 @@ CKRXWCharString loadPatchString(unsigned int id) {
     return buf;
 }
 
-CPatchHelper::CPatchHelper()
-    : m_bSilent(0), m_strLogFileName(CKRXWCharString(L"patchlog") + CKRXWCharString(kPatchNumber) + L".txt") {}
+CPatchHelper::CPatchHelper() : m_bSilent(0), m_strLogFileName() {
+    // A name that cannot be built stays invalid: writeLog then drops entries
+    // rather than write them to a file of another name.
+    try {
+        joinText(m_strLogFileName, L"patchlog", CKRXWCharString(kPatchNumber), L".txt");
+    } catch (...) {
+    }
+}
 
 bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
     if (!pFamily || !pArchitecture) return false;
@@ -49,14 +83,23 @@ bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
     try {
         CKRXWCharString text;
         if (!patch_probe::getProductItem(patch_probe::riVersion, text)) return false;
-        pVersion->text = text;
         // Fields 1 and 2 joined as text: 8.30.15 gives "830".  The number keeps 0
         // when there are fewer than two fields or the joined text is no decimal.
-        CKRXWCharString major, minor;
+        // parse answers false for a missing field and for a lack of memory
+        // alike, so whether there is a second field is seen in the units.
+        const wchar_t* units = wideText(text);
+        const bool twoFields = std::wcschr(units, L'.') != nullptr;
+        CKRXWCharString major, minor, joined;
         unsigned long ulNumber = 0;
-        if (text.parse(major, L".", 1, pmFromStart) && text.parse(minor, L".", 2, pmFromStart) &&
-            (major + minor).getAsNumber(ulNumber, nsDec))
-            pVersion->number = static_cast<int>(ulNumber);
+        int number = 0;
+        if (twoFields) {
+            if (!text.parse(major, L".", 1, pmFromStart) || !text.parse(minor, L".", 2, pmFromStart) ||
+                !joinText(joined, major, minor))
+                return false;
+            if (joined.getAsNumber(ulNumber, nsDec)) number = static_cast<int>(ulNumber);
+        }
+        if (!pVersion->text.copyFrom(text)) return false;
+        pVersion->number = number;
         return true;
     } catch (...) {
         return false;
@@ -64,11 +107,14 @@ bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
 }
 
 bool CPatchHelper::isPatchRecorded(int patchNumber) {
-    CKRXWCharString location;
-    if (!patch_probe::getProductItem(patch_probe::riRegistryLocation, location)) return false;
     try {
-        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, location + L"\\Patch\\" + CKRXWCharString(patchNumber),
-                               KEY_READ);
+        // A path that lost a part could name another key, even the root
+        // itself, which always exists: such a path counts as a failure.
+        CKRXWCharString location, path;
+        if (!patch_probe::getProductItem(patch_probe::riRegistryLocation, location) ||
+            !joinText(path, location, L"\\Patch\\", CKRXWCharString(patchNumber)))
+            return false;
+        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ);
         return record.exists();
     } catch (...) {
         return false;
@@ -81,35 +127,44 @@ int CPatchHelper::showMessage(unsigned int titleId, unsigned int textId, unsigne
 
 int CPatchHelper::showMessageText(const CKRXWCharString& title, const CKRXWCharString& text, unsigned int style,
                                   int defaultAnswer) {
-    const CKRXWCharString shownTitle = title.getLength() == 0 ? loadPatchString(IDS_TITLE) : title;
-    int answer = defaultAnswer;
-    if (m_bSilent == 0) answer = MessageBoxW(nullptr, wideText(text), wideText(shownTitle), style);
-    writeLog(text + L" User select: " + CKRXWCharString(answer));
+    const int answer = m_bSilent == 0 ? showBox(title, text, style) : defaultAnswer;
+    try {
+        CKRXWCharString entry;
+        if (joinText(entry, text, L" User select: ", CKRXWCharString(answer))) writeLog(entry);
+    } catch (...) {
+        // An entry that cannot be built is dropped, never logged in part.
+    }
     return answer;
 }
 
 void CPatchHelper::writeLog(const CKRXWCharString& text) {
-    CKRXWCharString path;
-    resolveProductPath(m_strLogFileName, path);
-    const CKRXScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.isValid()) return;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        SetFilePointer(file.get(), 0, nullptr, FILE_END);
-    } else {
-        static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};
-        if (!writeAll(file.get(), kByteOrderMark, sizeof kByteOrderMark)) return;
+    try {
+        CKRXWCharString path, entry;
+        if (!resolveProductPath(m_strLogFileName, path) || !joinText(entry, text, L"\r\n")) return;
+        const CKRXScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.isValid()) return;
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            SetFilePointer(file.get(), 0, nullptr, FILE_END);
+        } else {
+            static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};
+            if (!writeAll(file.get(), kByteOrderMark, sizeof kByteOrderMark)) return;
+        }
+        writeAll(file.get(), wideText(entry), static_cast<DWORD>(entry.getLength() * sizeof(wchar_t)));
+    } catch (...) {
+        // An entry that cannot be built is dropped.
     }
-    const CKRXWCharString entry = text + L"\r\n";
-    writeAll(file.get(), wideText(entry), static_cast<DWORD>(entry.getLength() * sizeof(wchar_t)));
 }
 
 bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path) {
-    if (name.contains(L":\\")) {
-        path = name;
-        return true;
+    try {
+        // No name (one that could not be built): no path either.
+        if (name.getLength() == 0) return false;
+        if (name.contains(L":\\")) return path.copyFrom(name);
+        CKRXWCharString folder;
+        patch_probe::getProductItem(patch_probe::riInstallDirectory, folder);
+        return joinText(path, folder, name);
+    } catch (...) {
+        return false;
     }
-    patch_probe::getProductItem(patch_probe::riInstallDirectory, path);
-    path += name;
-    return true;
 }

@@ -40,12 +40,14 @@ public:
                         int defaultAnswer);
 
     // Appends text + CR LF to the patch log (UTF-16LE, FF FE only when this
-    // write created the file).  An entry that cannot be written is dropped.
+    // write created the file).  An entry that cannot be written, or whose
+    // text or path cannot be built whole, is dropped.
     void writeLog(const CKRXWCharString& text);
 
     // Absolute names (containing ":\") are returned unchanged; any other name
     // is prefixed with the product's install folder, or stays bare (relative to
-    // the current directory) when the folder cannot be read.
+    // the current directory) when the folder cannot be read.  False, path
+    // untouched, for an empty name or when the path cannot be built whole.
     bool resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path);
 
     int m_bSilent;

@@ -183,12 +183,16 @@ bool CKRXWCharString::assignBuffer(const CKRXBuffer<unsigned short>& units)
     return assignUnits(pUnits, ulLength);
 }
 
+bool CKRXWCharString::copyFrom(const CKRXWCharString& other)
+{
+    // An invalid string has no block: its copy is the invalid string.
+    return CKRXBuffer<unsigned short>::copyFrom(other);
+}
+
 CKRXWCharString& CKRXWCharString::operator=(const CKRXWCharString& other)
 {
-    if (!other.isValid())
+    if (!copyFrom(other))
         release();
-    else
-        CKRXBuffer<unsigned short>::operator=(other);
     return *this;
 }
 
@@ -281,8 +285,7 @@ bool CKRXWCharString::appendString(const CKRXWCharString& other)
         const CKRXWCharString* pOther = &other;
         if (pOther == this)
         {
-            selfCopy = other;
-            if (selfCopy.m_ulNumElems != m_ulNumElems)
+            if (!selfCopy.copyFrom(other))
                 return false;
             pOther = &selfCopy;
         }
@@ -309,8 +312,7 @@ CKRXWCharString& CKRXWCharString::operator+=(const CKRXWCharString& other)
 CKRXWCharString CKRXWCharString::operator+(const CKRXWCharString& other) const
 {
     CKRXWCharString joined;
-    joined = *this;
-    if (joined.m_ulNumElems != m_ulNumElems || !joined.appendString(other))
+    if (!joined.copyFrom(*this) || !joined.appendString(other))
         joined.release();
     return joined;
 }
@@ -509,8 +511,7 @@ bool CKRXWCharString::dropUnits(unsigned long n, bool bFromEnd, CKRXWCharString&
         CKRXWCharString remaining;
         if (n == 0)
         {
-            remaining = *this;
-            if (remaining.m_ulNumElems != m_ulNumElems)
+            if (!remaining.copyFrom(*this))
                 return false;
         }
         else if (n < ulLength)
@@ -591,8 +592,7 @@ bool CKRXWCharString::insert(const CKRXWCharString& string, unsigned long ulPos)
         CKRXWCharString joined;
         if (ulPos == 0)
         {
-            joined = string;
-            if (joined.m_ulNumElems != string.m_ulNumElems || !joined.appendString(*this))
+            if (!joined.copyFrom(string) || !joined.appendString(*this))
                 return false;
         }
         else
@@ -666,8 +666,7 @@ bool CKRXWCharString::extract(CKRXWCharString& result, unsigned long ulStartPos,
         else
         {
             // Deleting the wrapped range end..start leaves start..end.
-            extracted = *this;
-            if (extracted.m_ulNumElems != m_ulNumElems ||
+            if (!extracted.copyFrom(*this) ||
                 !extracted.deleteRange(ulEndPos, ulStartPos, !bIncludeEnd, !bIncludeStart))
                 return false;
         }

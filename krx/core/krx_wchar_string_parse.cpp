@@ -94,20 +94,6 @@ std::vector<unsigned long> occurrencePositions(const unsigned short* pText, unsi
     return positions;
 }
 
-// Appends token to list and checks the copy that the node made: a string's
-// assignment reports running out of memory only by logging it and leaving
-// its target invalid, which a node would otherwise keep as an empty token.
-// The cursor is kept on the last node for that check.
-bool addToken(CKRXWCharStringList& list, const CKRXWCharString& token, int nId)
-{
-    if (!list.add(token, nId))
-        return false;
-    if (list.getCount() > 1 && !list.moveNext())
-        return false;
-    CKRXWCharString stored;
-    return list.getCurrent(stored) && stored == token;
-}
-
 // --- Digits and notations -----------------------------------------------------
 
 unsigned short lowerUnit(unsigned short unit)
@@ -469,8 +455,7 @@ bool CKRXWCharString::parseToken(CKRXWCharString& token, const CKRXWCharString& 
         return false;
     if (ulSeparators == 0)
     {
-        token = *this;
-        return token.m_ulNumElems == m_ulNumElems;
+        return token.copyFrom(*this);
     }
     unsigned long ulOpposite = 0;
     if (parseMode == pmFromStart)
@@ -545,8 +530,7 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
             {
                 if (u != 1)
                     break;
-                token = *this;
-                bFailed = token.m_ulNumElems != m_ulNumElems || !token.stripWhitespace(sides, kinds);
+                bFailed = !token.copyFrom(*this) || !token.stripWhitespace(sides, kinds);
             }
             else
             {
@@ -571,7 +555,9 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
                 }
             }
             int nId = static_cast<int>(bFromEnd ? (u - 1) / 2 : u - 1);
-            bFailed = bFailed || !addToken(list, token, nId);
+            // The node's copy of the token is checked: a token it could not
+            // copy fails the add.
+            bFailed = bFailed || !list.add(token, nId);
         }
         if (bFailed)
             list.clear();
@@ -752,13 +738,23 @@ bool CKRXWCharString::getAsNumber(unsigned long& ulValue, NumberSystem asNumberS
     {
         if (!isValid() || !isNumberSystem(asNumberSystem))
             return false;
-        CKRXWCharString text(*this);
-        if (!text.trim(L' ', CKRXFlags(wsLeading | wsTrailing), CKRXFlags(wkAll)))
-            return false;
-        unsigned long ulLength = text.getLength();
+        // The whitespace around the number is skipped in place rather than
+        // trimmed from a copy: with no memory needed, false always means
+        // "not such a number", never "no memory".
+        CWhitespaceSet whitespace{CKRXFlags(wkAll)};
+        unsigned long ulLength = getLength();
+        unsigned long ulFirst = 0;
+        unsigned long ulLast = 0;
+        unsigned long ulUnits = 0;
+        if (findNonWhitespaceIn(m_pBuffer, ulLength, whitespace, true, ulFirst))
+        {
+            findNonWhitespaceIn(m_pBuffer, ulLength, whitespace, false, ulLast);
+            ulUnits = ulLast - ulFirst + 1;
+        }
+        const unsigned short* pNumber = m_pBuffer + ulFirst;
         unsigned long ulRead = 0;
-        bool bRead = asNumberSystem == nsDec ? readDecimalNumber(text.m_pBuffer, ulLength, ulRead)
-                                             : readMarkedNumber(text.m_pBuffer, ulLength, asNumberSystem, ulRead);
+        bool bRead = asNumberSystem == nsDec ? readDecimalNumber(pNumber, ulUnits, ulRead)
+                                             : readMarkedNumber(pNumber, ulUnits, asNumberSystem, ulRead);
         if (bRead)
             ulValue = ulRead;
         return bRead;

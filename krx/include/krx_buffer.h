@@ -93,8 +93,16 @@ public:
     const T* getBuffer() const { return m_pBuffer; }
     unsigned long getNumElems() const { return m_ulNumElems; }
 
-    // allocate(other's count), then copies every element. Self-assignment
-    // leaves the buffer as it is. On failure the buffer is empty.
+    // Makes this buffer an exact copy of other (same count, same elements).
+    // The new block is filled aside and only then replaces the old one, so
+    // a copy that cannot be made (CKRXMemAllocException "m_pBuffer", logged)
+    // gives false with this buffer unchanged. Copying a buffer onto itself
+    // changes nothing (true). This is the copy to use wherever a copy's
+    // success matters (krxCopy, krx_copy.h, calls it).
+    bool copyFrom(const CKRXBuffer& other);
+
+    // copyFrom(other), reported only through the buffer: on failure the
+    // buffer is empty. Self-assignment leaves the buffer as it is.
     CKRXBuffer& operator=(const CKRXBuffer& other);
 
     // Takes over other's block (this buffer's old block is released).
@@ -264,11 +272,8 @@ CKRXBuffer<T>::CKRXBuffer(const T* pSource, unsigned long ulNumElems, unsigned l
 template <typename T>
 CKRXBuffer<T>::CKRXBuffer(const CKRXBuffer& other) : m_pBuffer(nullptr), m_ulNumElems(0)
 {
-    if (other.m_ulNumElems == 0)
-        return;
-    if (!allocate(other.m_ulNumElems))
+    if (!copyFrom(other))
         throw CKRXBufferInitException(L"CKRXBuffer", L"CKRXBuffer", KRX_HERE, true);
-    std::memcpy(m_pBuffer, other.m_pBuffer, static_cast<size_t>(m_ulNumElems) * sizeof(T));
 }
 
 template <typename T>
@@ -341,16 +346,29 @@ bool CKRXBuffer<T>::resize(unsigned long ulNumElems)
 }
 
 template <typename T>
-CKRXBuffer<T>& CKRXBuffer<T>::operator=(const CKRXBuffer& other)
+bool CKRXBuffer<T>::copyFrom(const CKRXBuffer& other)
 {
     if (&other == this)
-        return *this;
+        return true;
     try
     {
-        if (allocate(other.m_ulNumElems))
-            copyElements(m_pBuffer, other.m_pBuffer, m_ulNumElems, L"operator=");
+        CKRXBuffer copy;
+        if (!copy.allocate(other.m_ulNumElems))
+            return false;
+        copyElements(copy.m_pBuffer, other.m_pBuffer, other.m_ulNumElems, L"operator=");
+        // copy now holds the old block and wipes and frees it on leaving.
+        swapWith(copy);
+        return true;
     }
     KRX_CATCH_ALL(errno)
+    return false;
+}
+
+template <typename T>
+CKRXBuffer<T>& CKRXBuffer<T>::operator=(const CKRXBuffer& other)
+{
+    if (!copyFrom(other))
+        release();
     return *this;
 }
 
@@ -401,8 +419,7 @@ bool CKRXBuffer<T>::append(const CKRXBuffer& other)
         const CKRXBuffer* pSource = &other;
         if (pSource == this)
         {
-            selfCopy = other;
-            if (selfCopy.m_ulNumElems != m_ulNumElems)
+            if (!selfCopy.copyFrom(other))
                 return false;
             pSource = &selfCopy;
         }
@@ -439,8 +456,7 @@ bool CKRXBuffer<T>::append(const CKRXBuffer& other, unsigned long ulOffset)
         const CKRXBuffer* pSource = &other;
         if (pSource == this)
         {
-            selfCopy = other;
-            if (selfCopy.m_ulNumElems != m_ulNumElems)
+            if (!selfCopy.copyFrom(other))
                 return false;
             pSource = &selfCopy;
         }

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_exceptions.h"
 
 namespace krx_detail
@@ -162,8 +163,12 @@ protected:
 };
 
 // Holds a copy of a T. The element is default-constructed and then assigned
-// from the argument, so T needs both; if the assignment throws, the node is
-// not created.
+// from the argument with the checked copy (krxCopy, krx_copy.h), so T needs
+// both. A copy that cannot be made - the assignment throws, or a buffer,
+// string or list reports it - throws out of the constructor (the node is
+// not created) and out of setValue (the element keeps its value; for
+// buffers, strings and lists as a CKRXMemAllocException for "m_value",
+// class "CKRXObjNode").
 template <class T>
 class CKRXObjNode : public CKRXNode<const T&>
 {
@@ -173,14 +178,17 @@ public:
     typedef T value_type;  // what getCurrent hands out
     static constexpr bool kOwnsPointer = false;
 
-    CKRXObjNode(const T& value, int nId) : CKRXNode<const T&>(nId), m_value() { m_value = value; }
+    CKRXObjNode(const T& value, int nId) : CKRXNode<const T&>(nId), m_value()
+    {
+        krxCopyOrThrow(m_value, value, L"m_value", L"CKRXObjNode");
+    }
 
     bool equals(const T& value) const override { return krx_detail::elementsEqual(m_value, value); }
     bool notEquals(const T& value) const override { return !equals(value); }
     bool isLess(const T& value) const override { return krx_detail::elementLess(m_value, value); }
     bool isGreater(const T& value) const override { return krx_detail::elementGreater(m_value, value); }
     const T& getValue() const override { return m_value; }
-    void setValue(const T& value) override { m_value = value; }
+    void setValue(const T& value) override { krxCopyOrThrow(m_value, value, L"m_value", L"CKRXObjNode"); }
 
 private:
     T m_value;
@@ -307,7 +315,7 @@ public:
     CKRXDblList() : m_pHead(nullptr), m_pTail(nullptr), m_pCursor(nullptr), m_ulCount(0) {}
 
     // Deep copy, as operator= (pointer lists get their own copies of the objects).
-    CKRXDblList(const CKRXDblList& other) : CKRXDblList() { copyFrom(other); }
+    CKRXDblList(const CKRXDblList& other) : CKRXDblList() { appendCopies(other); }
 
     ~CKRXDblList() { clear(); }
 
@@ -402,9 +410,11 @@ public:
         return false;
     }
 
-    // Copies the cursor's element into result (with the element's
-    // assignment; pointer lists hand out the pointer, which stays owned by the
-    // list). False, result untouched, without a cursor or if the copy fails.
+    // Copies the cursor's element into result (with the checked copy,
+    // krxCopy; pointer lists hand out the pointer, which stays owned by the
+    // list). False without a cursor or if the copy fails; result is then
+    // untouched (for element types whose assignment throws: as that
+    // assignment left it).
     bool getCurrent(value_type& result) const
     {
         if (m_pCursor == nullptr)
@@ -413,8 +423,7 @@ public:
         }
         try
         {
-            result = m_pCursor->getValue();
-            return true;
+            return krxCopy(result, m_pCursor->getValue());
         }
         KRX_CATCH_ALL(errno)
         return false;
@@ -450,9 +459,30 @@ public:
         if (this != &other)
         {
             clear();
-            copyFrom(other);
+            appendCopies(other);
         }
         return *this;
+    }
+
+    // The copy of operator= with a result: true when this list holds a copy
+    // of every node of other (an empty other gives an empty list), the
+    // cursor on the head. The copy is built aside: when a node cannot be
+    // copied (logged as by operator=) the result is false and this list is
+    // unchanged. Copying a list onto itself changes nothing (true).
+    bool copyFrom(const CKRXDblList& other)
+    {
+        if (this == &other)
+        {
+            return true;
+        }
+        CKRXDblList copy;
+        if (!copy.appendCopies(other))
+        {
+            return false;
+        }
+        // copy now holds the old nodes and destroys them on leaving.
+        swapWith(copy);
+        return true;
     }
 
     // Equal when both have the same number of nodes and, node by node, the
@@ -510,8 +540,9 @@ private:
         }
     }
 
-    // Appends copies of other's nodes; false on the first failure.
-    bool copyFrom(const CKRXDblList& other)
+    // Appends copies of other's nodes; false on the first failure, true when
+    // every node was copied.
+    bool appendCopies(const CKRXDblList& other)
     {
         for (const N* pSource = other.m_pHead; pSource != nullptr; pSource = nextOf(pSource))
         {
@@ -520,7 +551,16 @@ private:
                 return false;
             }
         }
-        return other.m_pHead != nullptr;
+        return true;
+    }
+
+    // Exchanges all nodes, the cursor and the count with other.
+    void swapWith(CKRXDblList& other) noexcept
+    {
+        std::swap(m_pHead, other.m_pHead);
+        std::swap(m_pTail, other.m_pTail);
+        std::swap(m_pCursor, other.m_pCursor);
+        std::swap(m_ulCount, other.m_ulCount);
     }
 
     bool copyNode(const N& source)

@@ -27,6 +27,7 @@
 #include <windows.h>
 
 #include "krx_buffer.h"
+#include "krx_copy.h"
 #include "krx_dbllist.h"
 #include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"
@@ -48,36 +49,9 @@ typedef bool (*KRXRegistryTextExport)(HKEY root, const CKRXWCharString& path, co
 typedef bool (*KRXRegistryTextImport)(const CKRXWCharString& szFileName);
 void krxPlugRegistryTextFormat(KRXRegistryTextExport pfnExport, KRXRegistryTextImport pfnImport);
 
-// Copies source into target: a string, a byte buffer or a list. The
-// library's strings and buffers report a copy they could not make only by
-// coming out empty (the cause is logged); registry entries must not pass
-// such a copy for the real thing, so this throws CKRXMemAllocException
-// (szStorageName, szClassName, "operator=") instead, which the list
-// operations turn into a false result.
-template <class T>
-void krxCopyOrThrow(T& target, const T& source, const wchar_t* szStorageName, const wchar_t* szClassName)
-{
-    if (&target == &source)
-        return;
-    target = source;
-    if (target.getNumElems() != source.getNumElems())
-        throw CKRXMemAllocException(szStorageName, szClassName, L"operator=", KRX_HERE);
-}
-
-template <class N, class T>
-void krxCopyOrThrow(CKRXDblList<N, T>& target, const CKRXDblList<N, T>& source, const wchar_t* szStorageName,
-                    const wchar_t* szClassName)
-{
-    if (&target == &source)
-        return;
-    target = source;
-    if (target.getCount() != source.getCount())
-        throw CKRXMemAllocException(szStorageName, szClassName, L"operator=", KRX_HERE);
-}
-
 // One value as returned by getAllValues: its name, its raw bytes and its
 // registry type code. Copies are complete or throw CKRXMemAllocException
-// (see krxCopyOrThrow).
+// (krxCopyOrThrow, krx_copy.h).
 class CKRXRegistryValent
 {
 public:
@@ -271,7 +245,9 @@ private:
     // other code for a failure (logged).
     LONG enumSubKeyAt(unsigned long ulIndex, CKRXRegistryKey& subKey);
     // Makes this object name another key (enumSubKeys' target), closed.
-    void assignLocation(HKEY newRoot, const CKRXWCharString& newPath, REGSAM newAccess,
+    // False when the path cannot be copied (logged): the object then still
+    // names its old key.
+    bool assignLocation(HKEY newRoot, const CKRXWCharString& newPath, REGSAM newAccess,
                         DWORD newOptions);
     // RegQueryInfoKeyW for one of the three sizes.
     bool queryInfo(InfoKind kind, unsigned long& ulLength);

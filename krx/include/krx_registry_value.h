@@ -94,6 +94,28 @@ protected:
     bool writeValueData(DWORD dwType, const void* pData, DWORD cbData, const wchar_t* szClassName,
                         const wchar_t* szSourceFile, int iLine);
 
+    // The place one read asks the platform to fill: pData may be null (with
+    // cbData 0) for a value whose size is 0.
+    struct ValueArea
+    {
+        void* pData;
+        DWORD cbData;
+    };
+
+    // The frame of every kind's readRegistry: opens the key for this one
+    // call (closed again on every path; a key that cannot be opened gives
+    // false), asks makeArea(ValueArea&) - only once the key is open - for
+    // the place to read into (false from it gives false), and reads the
+    // value's data there. A missing value is answered by
+    // answerMissingValue(putEmptyDefault). Any other refusal, or data larger
+    // than the place (grown since it was sized), gives false with nothing
+    // logged and the cache untouched. Otherwise the result is that of
+    // takeData(DWORD cbRead), which stores the bytes read in the cache.
+    // makeArea and takeData may throw a log object of the library (logged,
+    // false).
+    template <class MakeArea, class TakeData, class PutEmptyDefault>
+    bool readValueData(MakeArea makeArea, TakeData takeData, PutEmptyDefault putEmptyDefault);
+
     // What every kind's readRegistry answers when the value is missing:
     // false without createIfMissing (nothing logged, cache untouched);
     // otherwise putEmptyDefault() puts the kind's empty default into the
@@ -144,6 +166,29 @@ bool CKRXRegistryValue::writeValueData(DWORD dwType, MakeBytes makeBytes, const 
     return false;
 }
 
+template <class MakeArea, class TakeData, class PutEmptyDefault>
+bool CKRXRegistryValue::readValueData(MakeArea makeArea, TakeData takeData, PutEmptyDefault putEmptyDefault)
+{
+    try
+    {
+        CKRXRegistryKeyCloser closer(*this);
+        ValueArea area = {nullptr, 0};
+        if (!ensureOpen() || !makeArea(area))
+            return false;
+        DWORD cbRead = area.cbData;
+        LONG lResult = queryValue(area.pData, cbRead, nullptr);
+        if (lResult == ERROR_FILE_NOT_FOUND)
+            return answerMissingValue(putEmptyDefault);
+        // Without a place the platform answers success with the size only:
+        // data that grew since the place was sized is not read.
+        if (lResult != ERROR_SUCCESS || cbRead > area.cbData)
+            return false;
+        return takeData(cbRead);
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
+
 template <class PutEmptyDefault>
 bool CKRXRegistryValue::answerMissingValue(PutEmptyDefault putEmptyDefault)
 {
@@ -177,8 +222,7 @@ bool CKRXRegistryValue::collectValuesOfType(DWORD dwType, CKRXDblList<Node, Pair
             if (!result.add(pair, nTag++))
                 return false;
         }
-        values = result;
-        return values.getCount() == result.getCount();
+        return values.copyFrom(result);
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;

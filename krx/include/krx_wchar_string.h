@@ -119,7 +119,8 @@ public:
     // --- Assignment (each returns the string itself) ------------------------
 
     // An invalid source makes this string invalid; otherwise the count and
-    // all units of the source, slack included, are copied.
+    // all units of the source, slack included, are copied. On failure (no
+    // memory) the string is invalid; use copyFrom where that matters.
     CKRXWCharString& operator=(const CKRXWCharString& other);
     CKRXWCharString& operator=(CKRXWCharString&& other) noexcept;
     // Null or "" gives the invalid string; otherwise the text and its NUL in
@@ -133,6 +134,12 @@ public:
     // A one-unit string (count 2); the NUL unit gives the invalid string.
     CKRXWCharString& operator=(wchar_t unit);
     CKRXWCharString& operator=(unsigned short unit);
+
+    // The copy of operator=(const CKRXWCharString&) with a result: true when
+    // this string is a copy of other (the invalid string for an invalid
+    // other); false when the copy could not be made (logged), this string
+    // then unchanged. Copying a string onto itself changes nothing (true).
+    bool copyFrom(const CKRXWCharString& other);
 
     // --- State ----------------------------------------------------------------
 
@@ -170,6 +177,13 @@ public:
     // A copy of this string with other appended as by +=; the invalid string
     // plus x is a copy of x. The invalid string on failure.
     CKRXWCharString operator+(const CKRXWCharString& other) const;
+    // operator+= with a result: true when other was appended (or had nothing
+    // to append), false when it could not be (logged; no memory leaves this
+    // string invalid, a joined text too long for a count leaves it
+    // unchanged). Texts such as paths that must not lose a part are built
+    // with this:
+    //   if (!path.copyFrom(root) || !path.appendString(L"\\Patch\\")) ...
+    bool appendString(const CKRXWCharString& other);
 
     // --- Search -----------------------------------------------------------------
 
@@ -407,7 +421,8 @@ public:
     // signed 32-bit number that saturates at 2147483647 / -2147483648 and
     // is stored as its two's complement ('-1': 4294967295). False, ulValue
     // untouched, for the invalid string, text that is not such a number
-    // (no message) or another system (no message). Values that do not fit
+    // (no message) or another system (no message); the text is read in
+    // place, so running out of memory is never a reason. Values that do not fit
     // 32 bits are bad arguments: more than 8 hex digits ("this string", "too
     // many hex digits in string - will overflow unsigned long value"), more
     // than 32 binary digits ("this", "too many binary digits in string -
@@ -444,8 +459,6 @@ private:
     // operator=(const wchar_t*) / operator=(buffer) with a result.
     bool assignText(const wchar_t* szText);
     bool assignBuffer(const CKRXBuffer<unsigned short>& units);
-    // operator+= with a result.
-    bool appendString(const CKRXWCharString& other);
     // withoutLast / withoutFirst with a result.
     bool dropUnits(unsigned long n, bool bFromEnd, CKRXWCharString& result) const;
     // Whether subString occurs at ulPos (lengths already known).

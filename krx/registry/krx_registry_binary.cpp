@@ -18,51 +18,39 @@ bool CKRXRegistryBinary::getValue(CKRXBuffer<unsigned char>& bytes, bool useCach
 {
     if (!(useCache && cached) && !readRegistry())
         return false;
-    CKRXBuffer<unsigned char> copy;
-    copy = m_RegBinaryCache;
-    if (copy.getNumElems() != m_RegBinaryCache.getNumElems())
-        return false;
-    bytes = std::move(copy);
-    return true;
+    return bytes.copyFrom(m_RegBinaryCache);
 }
 
 bool CKRXRegistryBinary::setValue(const CKRXBuffer<unsigned char>& bytes, bool cacheOnly)
 {
-    m_RegBinaryCache = bytes;
-    if (m_RegBinaryCache.getNumElems() != bytes.getNumElems())
+    if (!m_RegBinaryCache.copyFrom(bytes))
         return false;
     return cacheOnly || writeRegistry();
 }
 
 bool CKRXRegistryBinary::readRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        DWORD cbSize = 0;
-        if (queryValue(nullptr, cbSize, nullptr) != ERROR_SUCCESS)
-            cbSize = 0;
-        CKRXBuffer<unsigned char> data;
-        if (!data.allocate(cbSize))
-            return false;
-        DWORD cbData = cbSize;
-        LONG lResult = queryValue(data.getBuffer(), cbData, nullptr);
-        if (lResult == ERROR_FILE_NOT_FOUND)
-            return answerMissingValue([this] { m_RegBinaryCache.release(); });
-        // Without a buffer the platform answers success with the size only:
-        // data that grew since the size query is not read.
-        if (lResult != ERROR_SUCCESS || cbData > cbSize)
-            return false;
-        if (cbData < cbSize && !data.resize(cbData))
-            return false;
-        m_RegBinaryCache = std::move(data);
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    CKRXBuffer<unsigned char> data;
+    return readValueData(
+        [this, &data](ValueArea& area) {
+            // Sized by asking first; a value that cannot be asked about is
+            // read with no room, which gives the platform's own answer.
+            DWORD cbSize = 0;
+            if (queryValue(nullptr, cbSize, nullptr) != ERROR_SUCCESS)
+                cbSize = 0;
+            if (!data.allocate(cbSize))
+                return false;
+            area = ValueArea{data.getBuffer(), cbSize};
+            return true;
+        },
+        [this, &data](DWORD cbRead) {
+            if (cbRead < data.getNumElems() && !data.resize(cbRead))
+                return false;
+            m_RegBinaryCache = std::move(data);
+            cached = true;
+            return true;
+        },
+        [this] { m_RegBinaryCache.release(); });
 }
 
 bool CKRXRegistryBinary::writeRegistry()

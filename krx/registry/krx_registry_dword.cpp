@@ -34,26 +34,20 @@ bool CKRXRegistryDword::setValue(unsigned long ulValue, bool cacheOnly)
 
 bool CKRXRegistryDword::readRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        // Read beside the cache: a failed or short read must not leave
-        // stray bytes in it.
-        DWORD dwData = 0;
-        DWORD cbData = sizeof(dwData);
-        LONG lResult = queryValue(&dwData, cbData, nullptr);
-        if (lResult == ERROR_FILE_NOT_FOUND)
-            return answerMissingValue([this] { m_dwRegDwordCache = 0; });
-        if (lResult != ERROR_SUCCESS)
-            return false;
-        m_dwRegDwordCache = dwData;
-        cached = true;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    // Read beside the cache: a failed or short read must not leave stray
+    // bytes in it.
+    DWORD dwData = 0;
+    return readValueData(
+        [&dwData](ValueArea& area) {
+            area = ValueArea{&dwData, sizeof(dwData)};
+            return true;
+        },
+        [this, &dwData](DWORD) {
+            m_dwRegDwordCache = dwData;
+            cached = true;
+            return true;
+        },
+        [this] { m_dwRegDwordCache = 0; });
 }
 
 bool CKRXRegistryDword::writeRegistry()

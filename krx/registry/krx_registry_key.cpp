@@ -192,9 +192,7 @@ CKRXRegistryKey::CKRXRegistryKey(HKEY hRoot, const CKRXWCharString& keyPath, REG
 {
     try
     {
-        path = keyPath;
-        // Assignment reports a failed copy by leaving the string invalid.
-        if (keyPath.isValid() && !path.isValid())
+        if (!path.copyFrom(keyPath))
             throw CKRXRegKeyInitException(nullptr, nullptr, KRX_HERE);
     }
     catch (CKRXRegKeyInitException&)
@@ -337,31 +335,52 @@ void CKRXRegistryKey::setAccess(REGSAM newAccess)
     access = newAccess;
 }
 
-void CKRXRegistryKey::assignLocation(HKEY newRoot, const CKRXWCharString& newPath, REGSAM newAccess,
+bool CKRXRegistryKey::assignLocation(HKEY newRoot, const CKRXWCharString& newPath, REGSAM newAccess,
                                      DWORD newOptions)
 {
     close();
+    if (!path.copyFrom(newPath))
+        return false;
     root = newRoot;
     access = newAccess;
     options = newOptions;
     createIfMissing = false;
-    path = newPath;
+    return true;
 }
 
 bool CKRXRegistryKey::getName(CKRXWCharString& name, bool full) const
 {
     try
     {
-        if (path.getLength() == 0)
+        unsigned long ulLength = path.getLength();
+        if (ulLength == 0)
+            return false;
+        // The short name starts after the last backslash. Looked for here
+        // unit by unit: a search that ran out of memory would answer "no
+        // backslash" and pass the whole path off as the short name.
+        unsigned long ulStart = 0;
+        if (!full)
+        {
+            ulStart = ulLength;
+            while (ulStart > 0 && path.getBuffer()[ulStart - 1] != L'\\')
+                --ulStart;
+        }
+        // A path that ends in a backslash has no short name.
+        if (ulStart == ulLength)
             return false;
         CKRXWCharString result;
-        unsigned long ulSeparator = 0;
-        if (!full && path.find(CKRXWCharString(L"\\"), 1, pmFromEnd, ulSeparator))
-            result = path.withoutFirst(ulSeparator + 1);
+        if (ulStart == 0)
+        {
+            if (!result.copyFrom(path))
+                return false;
+        }
         else
-            result = path;
-        if (!result.isValid())
-            return false;
+        {
+            // The short name has units: an invalid result means no memory.
+            result = path.withoutFirst(ulStart);
+            if (!result.isValid())
+                return false;
+        }
         name = std::move(result);
         return true;
     }
@@ -393,13 +412,13 @@ LONG CKRXRegistryKey::enumSubKeyAt(unsigned long ulIndex, CKRXRegistryKey& subKe
                                     L"enumSubKeys", KRX_HERE);
             return lResult;
         }
-        CKRXWCharString subName(name);
         // Below a root key itself the sub-key's path is its bare name: a
         // leading backslash would make it unopenable.
-        CKRXWCharString subPath = path.getLength() == 0 ? subName : path + CKRXWCharString(L"\\") + subName;
-        if (!subName.isValid() || !subPath.isValid())
+        CKRXWCharString subPath;
+        bool bBuilt = path.getLength() == 0 || (subPath.copyFrom(path) && subPath.appendString(L"\\"));
+        if (!bBuilt || !subPath.appendString(CKRXWCharString(name)) ||
+            !subKey.assignLocation(root, subPath, access, options))
             return ERROR_OUTOFMEMORY;
-        subKey.assignLocation(root, subPath, access, options);
         return ERROR_SUCCESS;
     }
     KRX_CATCH_ALL(::GetLastError())
@@ -502,10 +521,7 @@ bool CKRXRegistryKey::getAllValues(CKRXRegistryValentList& values)
                                                       kClassName, L"getAllValues", KRX_HERE);
 
         CKRXRegistryValentList result;
-        if (!table.collect(valueBuffer, result))
-            return false;
-        values = result;
-        return values.getCount() == result.getCount();
+        return table.collect(valueBuffer, result) && values.copyFrom(result);
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;

@@ -10,25 +10,18 @@
 namespace
 {
 
-// The REG_MULTI_SZ bytes of strings: each non-empty text and its NUL, then
-// the closing NUL. False when the buffer cannot be built.
+// The REG_MULTI_SZ units of strings: each non-empty text and its NUL, then
+// the closing NUL. Built in one pass: the block grows by the room of the
+// very text that is copied into it next, so no count taken from one copy of
+// a string can size the room for another. False when a string cannot be
+// had or the block cannot be built; units is written only on success.
 bool buildMultiString(CKRXRegistryStringList& strings, CKRXBuffer<unsigned short>& units)
 {
-    unsigned long long ullUnits = 1;
-    CKRXWCharString text;
-    for (bool bMore = strings.moveFirst(); bMore; bMore = strings.moveNext())
-    {
-        if (!strings.getCurrent(text))
-            return false;
-        unsigned long ulLength = text.getLength();
-        ullUnits += ulLength == 0 ? 0 : ulLength + 1ULL;
-    }
     // The byte size must fit the platform's 32-bit size argument.
-    if (ullUnits > 0x7FFFFFFFULL)
-        return false;
-    if (!units.allocate(static_cast<unsigned long>(ullUnits)))
-        return false;
+    const unsigned long kMaxUnits = 0x7FFFFFFFUL;
+    CKRXBuffer<unsigned short> block;
     unsigned long ulPos = 0;
+    CKRXWCharString text;
     for (bool bMore = strings.moveFirst(); bMore; bMore = strings.moveNext())
     {
         if (!strings.getCurrent(text))
@@ -36,10 +29,19 @@ bool buildMultiString(CKRXRegistryStringList& strings, CKRXBuffer<unsigned short
         unsigned long ulLength = text.getLength();
         if (ulLength == 0)
             continue;
-        // Only the text: slack behind a string's NUL would end the data early.
-        std::memcpy(units.getBuffer() + ulPos, text.getBuffer(), ulLength * sizeof(unsigned short));
-        ulPos += ulLength + 1;  // the fresh block already holds the NULs
+        // Room for the text, its NUL and, later, the closing NUL.
+        if (static_cast<unsigned long long>(ulPos) + ulLength + 2 > kMaxUnits)
+            return false;
+        if (!block.resize(ulPos + ulLength + 1))
+            return false;
+        // Only the text: slack behind a string's NUL would end the data
+        // early. The grown room is zeroed, so the NUL is there already.
+        std::memcpy(block.getBuffer() + ulPos, text.getBuffer(), ulLength * sizeof(unsigned short));
+        ulPos += ulLength + 1;
     }
+    if (!block.resize(ulPos + 1))
+        return false;
+    units = std::move(block);
     return true;
 }
 
@@ -61,14 +63,12 @@ bool CKRXRegistryMultiString::getValue(CKRXRegistryStringList& strings, bool use
 {
     if (!(useCache && cached) && !readRegistry())
         return false;
-    strings = m_RegMultiStringCache;
-    return strings.getCount() == m_RegMultiStringCache.getCount();
+    return strings.copyFrom(m_RegMultiStringCache);
 }
 
 bool CKRXRegistryMultiString::setValue(const CKRXRegistryStringList& strings, bool cacheOnly)
 {
-    m_RegMultiStringCache = strings;
-    if (m_RegMultiStringCache.getCount() != strings.getCount())
+    if (!m_RegMultiStringCache.copyFrom(strings))
         return false;
     // A staged list is not a stored one: only a write answers true.
     return !cacheOnly && writeRegistry();
@@ -76,28 +76,24 @@ bool CKRXRegistryMultiString::setValue(const CKRXRegistryStringList& strings, bo
 
 bool CKRXRegistryMultiString::readRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        unsigned long ulMaxData = 0;
-        if (!getMaxValueDataLength(ulMaxData) || !ensureOpen())
-            return false;
-        CKRXBuffer<unsigned char> data;
-        if (!data.allocate(ulMaxData))
-            return false;
-        DWORD cbData = data.getNumElems();
-        LONG lResult = queryValue(data.getBuffer(), cbData, nullptr);
-        if (lResult == ERROR_FILE_NOT_FOUND)
-            return answerMissingValue([this] { m_RegMultiStringCache.clear(); });
-        // Without a buffer the platform answers success with the size only:
-        // data that grew since the size query is not read.
-        if (lResult != ERROR_SUCCESS || cbData > data.getNumElems())
-            return false;
-        cached = krxSplitMultiString(data.getBuffer(), cbData, m_RegMultiStringCache);
-        return cached;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    // Room for the key's longest value data, asked before the read opens
+    // the key (the query opens and closes it itself).
+    unsigned long ulMaxData = 0;
+    if (!getMaxValueDataLength(ulMaxData))
+        return false;
+    CKRXBuffer<unsigned char> data;
+    return readValueData(
+        [ulMaxData, &data](ValueArea& area) {
+            if (!data.allocate(ulMaxData))
+                return false;
+            area = ValueArea{data.getBuffer(), ulMaxData};
+            return true;
+        },
+        [this, &data](DWORD cbRead) {
+            cached = krxSplitMultiString(data.getBuffer(), cbRead, m_RegMultiStringCache);
+            return cached;
+        },
+        [this] { m_RegMultiStringCache.clear(); });
 }
 
 bool CKRXRegistryMultiString::writeRegistry()

@@ -39,12 +39,7 @@ bool CKRXRegistryString::getValue(CKRXWCharString& value, bool useCache)
     {
         if (!(useCache && cached) && !readRegistry())
             return false;
-        CKRXWCharString copy;
-        copy = m_szRegStringCache;
-        if (m_szRegStringCache.isValid() && !copy.isValid())
-            return false;
-        value = std::move(copy);
-        return true;
+        return value.copyFrom(m_szRegStringCache);
     }
     KRX_CATCH_ALL(errno)
     return false;
@@ -52,36 +47,29 @@ bool CKRXRegistryString::getValue(CKRXWCharString& value, bool useCache)
 
 bool CKRXRegistryString::setValue(const CKRXWCharString& value, bool cacheOnly)
 {
-    m_szRegStringCache = value;
-    if (value.isValid() && !m_szRegStringCache.isValid())
+    if (!m_szRegStringCache.copyFrom(value))
         return false;
     return cacheOnly || writeRegistry();
 }
 
 bool CKRXRegistryString::readRegistry()
 {
-    try
-    {
-        CKRXRegistryKeyCloser closer(*this);
-        if (!ensureOpen())
-            return false;
-        // One unit more than the platform may fill, so the text always ends
-        // in a NUL even when the stored data has none.
-        CKRXBuffer<unsigned short> units;
-        if (!units.allocate(KRX_REG_STRING_READ_BYTES / 2 + 1))
-            return false;
-        DWORD cbData = KRX_REG_STRING_READ_BYTES;
-        LONG lResult = queryValue(units.getBuffer(), cbData, nullptr);
-        if (lResult == ERROR_FILE_NOT_FOUND)
-            return answerMissingValue([this] { m_szRegStringCache = static_cast<const wchar_t*>(nullptr); });
-        if (lResult != ERROR_SUCCESS)
-            return false;
-        CKRXWCharString text(units);
-        m_szRegStringCache = std::move(text);
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    // One unit more than the platform may fill, so the text always ends in
+    // a NUL even when the stored data has none.
+    CKRXBuffer<unsigned short> units;
+    return readValueData(
+        [&units](ValueArea& area) {
+            if (!units.allocate(KRX_REG_STRING_READ_BYTES / 2 + 1))
+                return false;
+            area = ValueArea{units.getBuffer(), KRX_REG_STRING_READ_BYTES};
+            return true;
+        },
+        [this, &units](DWORD) {
+            CKRXWCharString text(units);
+            m_szRegStringCache = std::move(text);
+            return true;
+        },
+        [this] { m_szRegStringCache = static_cast<const wchar_t*>(nullptr); });
 }
 
 bool CKRXRegistryString::writeRegistry()

@@ -14,10 +14,9 @@ CKRXRegistryValue::CKRXRegistryValue(HKEY hRoot, const CKRXWCharString& keyPath,
     : CKRXRegistryKey(hRoot, keyPath, samAccess, bCreateIfMissing, dwOptions), valueName(), cached(false),
       m_bNameUsable(true)
 {
-    // The string logs a copy it cannot make and comes out empty, which would
-    // mean the default value: such an object must not touch the registry.
-    valueName = name;
-    m_bNameUsable = !name.isValid() || valueName.isValid();
+    // A name that cannot be copied would leave the default value's empty
+    // name in its place: such an object must not touch the registry.
+    m_bNameUsable = valueName.copyFrom(name);
 }
 
 CKRXRegistryValue::~CKRXRegistryValue()

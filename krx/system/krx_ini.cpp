@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_trace.h"
 
 namespace
@@ -53,8 +54,7 @@ bool splitBlock(const unsigned short* pBlock, unsigned long ulUnits, CKRXWCharSt
     }
     if (result.getCount() == 0)
         return false;
-    list = result;
-    return list.getCount() == result.getCount();
+    return krxCopy(list, result);
 }
 
 }  // namespace
@@ -62,8 +62,7 @@ bool splitBlock(const unsigned short* pBlock, unsigned long ulUnits, CKRXWCharSt
 CKRXIni::CKRXIni(const CKRXWCharString& szFileName) : m_szFileName()
 {
     KRX_TRACE_AT(kClassName, L"CKRXIni", kSourceName);
-    m_szFileName = szFileName;
-    KRX_TRACE_BOOL(m_szFileName == szFileName);
+    KRX_TRACE_BOOL(krxCopy(m_szFileName, szFileName));
 }
 
 CKRXIni::~CKRXIni()

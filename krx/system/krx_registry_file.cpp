@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "krx_catch.h"
+#include "krx_copy.h"
 #include "krx_ini.h"
 #include "krx_registry_binary.h"
 #include "krx_registry_dword.h"
@@ -394,7 +395,8 @@ bool writeEntryByEntry(const CKRXWCharString& file, const std::vector<SectionTex
 // The folder the file goes into, created when it is missing.
 void makeFolderOf(const CKRXWCharString& file)
 {
-    CKRXWCharString folder = file;
+    CKRXWCharString folder;
+    krxCopyOrThrow(folder, file, L"folder", kClassName);
     if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
         return;
     // Folder creation comes with the folder class.

@@ -3,7 +3,9 @@
 // turn - every one must end in a plain false with the key closed, never a
 // crash, an escaped exception or a half-filled result.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../core/alloc_fault.h"
 #include "krx_registry_binary.h"
@@ -59,13 +61,11 @@ TEST_F(RegistryAllocTest, ValueWhoseNameCannotBeStoredNeverTouchesTheDefaultValu
 // Fails allocation number n, n + 1, ... of act() until a run completes
 // without the armed failure. Only act() runs under the armed fault; then
 // keyOpen() and correct() look at what it left. Every run must leave the
-// key closed; the run without a failure must succeed with the right
-// output. With bStrict a run that answers true must also have produced the
-// right output: success is never a half-filled result. (Without it, copies
-// inside lists of plain strings are beyond the operation's sight: those
-// report a failed copy only by logging it.)
+// key closed and the heap blocks within their bounds; the run without a
+// failure must succeed with the right output, and so must every run that
+// answers true: success is never a half-filled or emptied result.
 template <class Act, class KeyOpen, class Correct>
-void sweepAllocationFailures(Act act, KeyOpen keyOpen, Correct correct, bool bStrict)
+void sweepAllocationFailures(Act act, KeyOpen keyOpen, Correct correct)
 {
     auto check = [&](const alloc_fault::SweepRun& run) {
         EXPECT_FALSE(keyOpen()) << "allocation " << run.ulSucceeding;
@@ -74,7 +74,7 @@ void sweepAllocationFailures(Act act, KeyOpen keyOpen, Correct correct, bool bSt
             EXPECT_TRUE(run.bSucceeded) << "the run without a failure";
             EXPECT_TRUE(correct()) << "the run without a failure";
         }
-        else if (bStrict && run.bSucceeded)
+        else if (run.bSucceeded)
         {
             EXPECT_TRUE(correct()) << "allocation " << run.ulSucceeding
                                    << " failed, yet the operation reported a wrong result as success";
@@ -122,8 +122,7 @@ TEST_F(RegistryAllocSweepTest, GetAllValuesNeverReportsAPartialResult)
                                                                    entry.data.getBuffer() + entry.data.getNumElems());
             }
             return bCorrect;
-        },
-        true);
+        });
 }
 
 TEST_F(RegistryAllocSweepTest, TypedValueListsNeverReportAPartialResult)
@@ -137,8 +136,7 @@ TEST_F(RegistryAllocSweepTest, TypedValueListsNeverReportAPartialResult)
                                 return dwordValues.getCount() == 1 && dwordValues.findId(0) &&
                                        dwordValues.getCurrent(pair) && pair.name == CKRXWCharString(L"d") &&
                                        pair.value == 0x11223344;
-                            },
-                            true);
+                            });
 
     CKRXRegistryString strings(HKEY_CURRENT_USER, keyPath().c_str(), L"", KEY_READ, false, 0);
     CKRXRegistryStringValueList stringValues;
@@ -149,8 +147,7 @@ TEST_F(RegistryAllocSweepTest, TypedValueListsNeverReportAPartialResult)
                                 return stringValues.getCount() == 1 && stringValues.findId(0) &&
                                        stringValues.getCurrent(pair) && pair.name == CKRXWCharString(L"s") &&
                                        pair.value == CKRXWCharString(L"text");
-                            },
-                            true);
+                            });
 
     CKRXRegistryBinary binaries(HKEY_CURRENT_USER, keyPath().c_str(), L"", KEY_READ, false, 0);
     CKRXRegistryBinaryValueList binaryValues;
@@ -161,22 +158,105 @@ TEST_F(RegistryAllocSweepTest, TypedValueListsNeverReportAPartialResult)
                                 return binaryValues.getCount() == 1 && binaryValues.findId(0) &&
                                        binaryValues.getCurrent(pair) && pair.name == CKRXWCharString(L"b") &&
                                        pair.value.getNumElems() == 3 && pair.value[2] == 3;
-                            },
-                            true);
+                            });
+
+    CKRXRegistryMultiString multi(HKEY_CURRENT_USER, keyPath().c_str(), L"", KEY_READ, false, 0);
+    CKRXRegistryMultiStringValueList multiValues;
+    sweepAllocationFailures([&] { return multi.getAllMultiStringValues(multiValues); },
+                            [&] { return multi.isKeyOpen(); },
+                            [&] {
+                                CKRXRegistryMultiStringValue pair;
+                                return multiValues.getCount() == 1 && multiValues.findId(0) &&
+                                       multiValues.getCurrent(pair) && pair.name == CKRXWCharString(L"m") &&
+                                       textsOf(pair.value) == std::vector<std::wstring>{L"a", L"b"};
+                            });
 }
 
+// The lists the patch record stores (the two hook libraries of the 32-bit
+// patch, the four of the 64-bit one) and the edges of the byte layout:
+// written whole or not at all, read back whole or reported as a failure.
 TEST_F(RegistryAllocSweepTest, MultiStringWriteAndReadEndClosedAtEveryAllocation)
 {
-    CKRXRegistryMultiString value(HKEY_CURRENT_USER, keyPath().c_str(), L"w", KEY_READ | KEY_WRITE, true, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> strings;
+        std::wstring stored;  // the value's units, closing NUL included
+        std::vector<std::wstring> read;
+    };
+    const Case cases[] = {
+        {"two strings", {L"first", L"second"}, std::wstring(L"first\0second\0\0", 14), {L"first", L"second"}},
+        {"the 32-bit patch's libraries",
+         {L"krxlkw_windows_hook.dll", L"krxlkw_keyboard_hook.dll"},
+         std::wstring(L"krxlkw_windows_hook.dll\0krxlkw_keyboard_hook.dll\0\0", 50),
+         {L"krxlkw_windows_hook.dll", L"krxlkw_keyboard_hook.dll"}},
+        {"the 64-bit patch's libraries",
+         {L"krxlkw_windows_hook.dll", L"krxlkw_keyboard_hook.dll", L"krxlkw_windows_hook_x64.dll",
+          L"krxlkw_keyboard_hook_x64.dll"},
+         std::wstring(L"krxlkw_windows_hook.dll\0krxlkw_keyboard_hook.dll\0krxlkw_windows_hook_x64.dll\0"
+                      L"krxlkw_keyboard_hook_x64.dll\0\0",
+                      107),
+         {L"krxlkw_windows_hook.dll", L"krxlkw_keyboard_hook.dll", L"krxlkw_windows_hook_x64.dll",
+          L"krxlkw_keyboard_hook_x64.dll"}},
+        {"an empty string left out", {L"", L"x", L""}, std::wstring(L"x\0\0", 3), {L"x"}},
+        {"the empty list", {}, std::wstring(L"\0", 1), {L""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        deleteValue(L"w");
+        CKRXRegistryMultiString value(HKEY_CURRENT_USER, keyPath().c_str(), L"w", KEY_READ | KEY_WRITE, true, 0);
+        CKRXRegistryStringList strings;
+        for (const std::wstring& text : c.strings)
+            ASSERT_TRUE(strings.add(CKRXWCharString(text.c_str()), 0));
+        sweepAllocationFailures([&] { return value.setValue(strings, false); }, [&] { return value.isKeyOpen(); },
+                                [&] { return readRaw(L"w").bytes == bytesOf(c.stored, false); });
+        CKRXRegistryStringList read;
+        sweepAllocationFailures([&] { return value.getValue(read, false); }, [&] { return value.isKeyOpen(); },
+                                [&] { return textsOf(read) == c.read; });
+    }
+}
+
+TEST_F(RegistryAllocSweepTest, SplitMultiStringIsWholeOrFails)
+{
+    const std::vector<unsigned char> data = bytesOf(std::wstring(L"krxlkw_windows_hook.dll\0x\0\0", 27), false);
     CKRXRegistryStringList strings;
-    strings.add(CKRXWCharString(L"first"), 0);
-    strings.add(CKRXWCharString(L"second"), 1);
-    sweepAllocationFailures([&] { return value.setValue(strings, false); }, [&] { return value.isKeyOpen(); },
-                            [&] { return readRaw(L"w").bytes == bytesOf(std::wstring(L"first\0second\0", 13)); },
-                            false);
-    CKRXRegistryStringList read;
-    sweepAllocationFailures([&] { return value.getValue(read, false); }, [&] { return value.isKeyOpen(); },
-                            [&] { return textsOf(read) == std::vector<std::wstring>{L"first", L"second"}; }, false);
+    sweepAllocationFailures(
+        [&] { return krxSplitMultiString(data.data(), static_cast<unsigned long>(data.size()), strings); },
+        [] { return false; },
+        [&] { return textsOf(strings) == std::vector<std::wstring>{L"krxlkw_windows_hook.dll", L"x"}; });
+}
+
+TEST_F(RegistryAllocSweepTest, SingleValuesAreWholeOrFailAtEveryAllocation)
+{
+    CKRXRegistryString text(HKEY_CURRENT_USER, keyPath().c_str(), L"s", KEY_READ | KEY_WRITE, false, 0);
+    CKRXWCharString read;
+    sweepAllocationFailures([&] { return text.getValue(read, false); }, [&] { return text.isKeyOpen(); },
+                            [&] { return read == CKRXWCharString(L"text"); });
+    const CKRXWCharString written(L"written whole");
+    sweepAllocationFailures([&] { return text.setValue(written, false); }, [&] { return text.isKeyOpen(); },
+                            [&] { return readRaw(L"s").bytes == bytesOf(L"written whole"); });
+
+    CKRXRegistryBinary binary(HKEY_CURRENT_USER, keyPath().c_str(), L"b", KEY_READ | KEY_WRITE, false, 0);
+    CKRXBuffer<unsigned char> bytes;
+    sweepAllocationFailures([&] { return binary.getValue(bytes, false); }, [&] { return binary.isKeyOpen(); },
+                            [&] { return bytes.getNumElems() == 3 && bytes[0] == 1 && bytes[2] == 3; });
+    const unsigned char payload[] = {9, 8, 7, 6};
+    const CKRXBuffer<unsigned char> toWrite(payload, 4);
+    sweepAllocationFailures([&] { return binary.setValue(toWrite, false); }, [&] { return binary.isKeyOpen(); },
+                            [&] { return readRaw(L"b").bytes == std::vector<unsigned char>{9, 8, 7, 6}; });
+}
+
+TEST_F(RegistryAllocSweepTest, ValueNamesAreWholeOrFailAtEveryAllocation)
+{
+    CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
+    CKRXRegistryStringList names;
+    sweepAllocationFailures([&] { return key.enumValueNames(names); }, [&] { return key.isKeyOpen(); },
+                            [&] {
+                                std::vector<std::wstring> texts = textsOf(names);
+                                std::sort(texts.begin(), texts.end());
+                                return texts == std::vector<std::wstring>{L"b", L"d", L"m", L"s"};
+                            });
 }
 
 TEST_F(RegistryAllocSweepTest, SubKeyNamesEndClosedAtEveryAllocation)
@@ -186,7 +266,26 @@ TEST_F(RegistryAllocSweepTest, SubKeyNamesEndClosedAtEveryAllocation)
     CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
     CKRXRegistryStringList names;
     sweepAllocationFailures([&] { return key.getSubKeyNames(names); }, [&] { return key.isKeyOpen(); },
-                            [&] { return textsOf(names) == std::vector<std::wstring>{L"one", L"two"}; }, false);
+                            [&] { return textsOf(names) == std::vector<std::wstring>{L"one", L"two"}; });
+}
+
+// A sub-key whose path could not be stored must not stand for the key it
+// was meant to name: with an empty path it would name the root itself.
+TEST_F(RegistryAllocSweepTest, EnumeratedSubKeyNamesItsOwnPathOrFails)
+{
+    createKey(L"one");
+    CKRXRegistryKey key(HKEY_CURRENT_USER, keyPath().c_str(), KEY_READ, false, 0);
+    CKRXRegistryKey subKey(HKEY_CURRENT_USER, CKRXWCharString(L"elsewhere"), KEY_READ, false, 0);
+    const std::wstring expected = keyPath(L"one");
+    sweepAllocationFailures(
+        [&] {
+            bool bFound = key.enumSubKeys(0, subKey);
+            // Left open for the next index.
+            key.close();
+            return bFound;
+        },
+        [&] { return key.isKeyOpen() || subKey.isKeyOpen(); },
+        [&] { return subKey.getPath().isValid() && subKey.getPath().getWideBuffer() == expected; });
 }
 
 }  // namespace
