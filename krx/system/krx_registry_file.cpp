@@ -244,9 +244,13 @@ std::vector<EntryText> entriesOfKey(CKRXRegistryKey& key, const std::wstring& ke
 
 // Appends the sections of (root, keyPath) and its subtree, depth-first in
 // enumeration order.
-void collectSections(HKEY root, const CKRXWCharString& keyPath, std::vector<SectionText>& sections)
+void collectSections(HKEY root, const std::wstring& path, std::vector<SectionText>& sections)
 {
-    const std::wstring path = textOf(keyPath);
+    // A path that begins with a backslash names the same key (and section)
+    // as without it; the registry takes it only without.
+    const size_t ulStart = path.find_first_not_of(L'\\');
+    const CKRXWCharString keyPath =
+        stringOf(ulStart == std::wstring::npos ? std::wstring() : path.substr(ulStart), L"keyPath");
     CKRXRegistryKey key(root, keyPath, KEY_READ, false, 0);
     SectionText section;
     section.name = sectionNameOf(root, path);
@@ -262,8 +266,7 @@ void collectSections(HKEY root, const CKRXWCharString& keyPath, std::vector<Sect
     {
         if (!subKeys.getCurrent(name))
             throwUnreadable(path, ERROR_NOT_ENOUGH_MEMORY);
-        collectSections(root, stringOf(path.empty() ? textOf(name) : path + L"\\" + textOf(name), L"keyPath"),
-                        sections);
+        collectSections(root, path.empty() ? textOf(name) : path + L"\\" + textOf(name), sections);
     }
 }
 
@@ -277,9 +280,31 @@ bool isTrimmedUnit(wchar_t unit)
            unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
 
+// Text without control units: no line break or other unit that the INI
+// layer's reading of the file would take for something else.
+bool isPlainText(const std::wstring& text)
+{
+    for (wchar_t unit : text)
+        if (unit < 0x20)
+            return false;
+    return true;
+}
+
 bool keptWhole(const std::wstring& name)
 {
-    return !name.empty() && !isTrimmedUnit(name.front()) && !isTrimmedUnit(name.back());
+    return !name.empty() && !isTrimmedUnit(name.front()) && !isTrimmedUnit(name.back()) && isPlainText(name);
+}
+
+// A key name that reads back as itself: not a section or comment line, no
+// "=" that would end it early.
+bool isPlainKeyName(const std::wstring& name)
+{
+    return keptWhole(name) && name.front() != L'[' && name.front() != L';' && name.find(L'=') == std::wstring::npos;
+}
+
+bool isPlainSectionName(const std::wstring& name)
+{
+    return keptWhole(name) && name.find(L']') == std::wstring::npos;
 }
 
 // Adds a name to a set of names folded both ways; false when one equal to
@@ -292,19 +317,22 @@ bool addFolded(std::unordered_set<std::wstring>& folded, const std::wstring& nam
     return folded.insert(L"l" + lower).second && folded.insert(L"u" + upper).second;
 }
 
-// Whether the INI layer would write every entry as it stands: no name it
-// trims, no two section names (or key names in a section) it takes as one.
-// Then the file is just the sections one after the other.
+// Whether writing entry by entry would give just the sections one after the
+// other, as they stand. The INI layer reads the file back before every
+// write: each name must read back as itself (nothing trimmed, no line
+// break, no "[" starting a key, no "]" inside a section name, no "=" inside
+// a key name), no data may hold a line break, and no two section names (or
+// key names of a section) may be one for the INI layer's case-blind match.
 bool writtenAsTheyStand(const std::vector<SectionText>& sections)
 {
     std::unordered_set<std::wstring> sectionNames;
     for (const SectionText& section : sections)
     {
-        if (!keptWhole(section.name) || !addFolded(sectionNames, section.name))
+        if (!isPlainSectionName(section.name) || !addFolded(sectionNames, section.name))
             return false;
         std::unordered_set<std::wstring> keyNames;
         for (const EntryText& entry : section.entries)
-            if (!keptWhole(entry.name) || !addFolded(keyNames, entry.name))
+            if (!isPlainKeyName(entry.name) || !isPlainText(entry.data) || !addFolded(keyNames, entry.name))
                 return false;
     }
     return true;
@@ -576,7 +604,7 @@ bool CKRXRegistryFile::exportTo(HKEY root, const CKRXWCharString& keyPath, bool 
             ::DeleteFileW(getWideBuffer());
         makeFolderOf(*this);
         std::vector<SectionText> sections;
-        collectSections(root, keyPath, sections);
+        collectSections(root, textOf(keyPath), sections);
         if (bWhole && !sections.empty() && !fileExists(*this) && writtenAsTheyStand(sections))
         {
             writeNewFile(*this, fileTextOf(sections));

@@ -58,6 +58,12 @@ std::vector<WholeFileCase> wholeFileCases()
           {L"[sub]", L"v", REG_DWORD, dwordBytes(6)}},
          {},
          {}},
+        {"line breaks in text",
+         {{L"", L"Lines", REG_SZ, textBytes(L"one\r\n[two]\r\n  three=3")},
+          {L"", L"After", REG_EXPAND_SZ, textBytes(L"x\ny")},
+          {L"", L"Last", REG_DWORD, dwordBytes(7)}},
+         {},
+         {}},
         {"values of many sizes",
          {{L"", L"long", REG_SZ, textBytes(std::wstring(5000, L'x'))},
           {L"", L"bytes", REG_BINARY, std::vector<unsigned char>(3001, 0x5A)},
@@ -92,7 +98,8 @@ TEST_F(RegistryFileTest, TheWholeFileIsTheOneEntryByEntryWritingGives)
         ASSERT_TRUE(
             CKRXRegistryFile(byEntry.c_str()).exportKeyEntryByEntry(HKEY_CURRENT_USER, keyPath().c_str(), false));
         EXPECT_EQ(krxtest::fileExists(byEntry), krxtest::fileExists(whole));
-        EXPECT_EQ(krxtest::readFileBytes(byEntry), krxtest::readFileBytes(whole));
+        EXPECT_EQ(krxtest::readFileBytes(byEntry), krxtest::readFileBytes(whole))
+            << "entry by entry:\n" << readText(byEntry) << "\nat once:\n" << readText(whole);
         if (!c.values.empty())
         {
             EXPECT_FALSE(readText(whole).empty());
