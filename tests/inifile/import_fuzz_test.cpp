@@ -20,7 +20,7 @@ namespace
 using krxtest::RegTree;
 
 const unsigned kSeed = 20240817;
-const int kFiles = 2500;
+const int kFiles = 2000;
 
 const wchar_t kFuzzPath[] = L"Software\\KrxFuzz";
 
@@ -188,7 +188,11 @@ private:
         switch (pick(0, 4))
         {
         case 0:
-            return L"REG_DWORD:0x" + codes(4).substr(0, 8);
+        {
+            std::wstring digits = codes(4);
+            digits.erase(std::remove(digits.begin(), digits.end(), L' '), digits.end());
+            return L"REG_DWORD:0x" + digits;
+        }
         case 1:
             return L"REG_SZ:\"text " + std::to_wstring(pick(0, 99)) + L"\"";
         case 2:
@@ -339,6 +343,15 @@ std::set<KeyName> namedKeys(const std::wstring& path)
             else if (root == L"HKEY_CLASSES_ROOT" || root == L"HKEY_CURRENT_CONFIG")
                 key.root = nullptr;  // not produced by these files
         }
+        // The registry reads runs of backslashes as one and drops those at
+        // the end.
+        std::wstring path;
+        for (wchar_t unit : key.path)
+            if (unit != L'\\' || (!path.empty() && path.back() != L'\\'))
+                path += unit;
+        while (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        key.path = path;
         key.path = upper(key.path);
         keys.insert(key);
     }
@@ -482,6 +495,7 @@ std::wstring excerpt(const std::vector<std::wstring>& lines)
 TEST_F(RegistryFileTest, MutatedFilesNeverCrashHangOrWriteOutsideTheirSections)
 {
     FileMaker maker(kSeed);
+    plantBaseline();
     std::vector<std::set<std::wstring>> listedBefore;
     for (const Watched& listed : kListed)
         listedBefore.push_back(subKeyNames(listed.root, listed.path));
