@@ -102,4 +102,14 @@ private:
 // does not exist) gives true and changes nothing. False, ending the import,
 // when a key cannot be opened or created or a value cannot be set; what was
 // set before stays set.
+//
+// The file is read once when it is plain (UTF-16LE with its mark, as the
+// export writes it, without controls or unusual blanks, no two sections of
+// one name): its sections and lines are then those the INI layer would
+// give. Any other file is read through the INI layer, a platform call per
+// section, each of which opens the file again.
 bool krxImportRegistryFile(const CKRXWCharString& szFileName);
+
+// The same, every section read through the INI layer whatever the file.
+// krxImportRegistryFile gives the same result.
+bool krxImportRegistryFileBySection(const CKRXWCharString& szFileName);

@@ -532,28 +532,154 @@ bool importEntry(HKEY root, const CKRXWCharString& keyPath, const std::wstring& 
     return true;  // unknown tag: ignored
 }
 
+// The lines of one section as the INI layer gives them ("name=value").
+struct SectionLines
+{
+    std::wstring name;
+    std::vector<std::wstring> lines;
+};
+
 // One section into its key. False when the key cannot be opened or created
 // or a value cannot be set (both logged where they failed).
-bool importSection(CKRXIni& ini, const CKRXWCharString& section)
+bool importSection(const SectionLines& section)
 {
     HKEY root = nullptr;
     std::wstring path;
-    keyOfSection(textOf(section), root, path);
+    keyOfSection(section.name, root, path);
     const CKRXWCharString keyPath = stringOf(path, L"keyPath");
     CKRXRegistryKey key(root, keyPath, kImportAccess, true, 0);
     CKRXRegistryKeyCloser closer(key);
     if (!key.open())
         return false;
-    CKRXWCharStringList lines;
-    if (!ini.getProfileSection(section, lines))
-        return true;  // no entries
-    CKRXWCharString line;
-    for (bool bMore = lines.moveFirst(); bMore; bMore = lines.moveNext())
-    {
-        if (!lines.getCurrent(line))
-            throw CKRXMemAllocException(L"line", kClassName, L"importRegistryFile", KRX_HERE);
-        if (!importEntry(root, keyPath, textOf(line)))
+    for (const std::wstring& line : section.lines)
+        if (!importEntry(root, keyPath, line))
             return false;
+    return true;
+}
+
+// The sections through the INI layer, one call per section (each of which
+// opens the file again).
+std::vector<SectionLines> sectionsThroughIni(const CKRXWCharString& file)
+{
+    std::vector<SectionLines> sections;
+    CKRXIni ini(file);
+    CKRXWCharStringList names;
+    if (!ini.getProfileSectionNames(names))
+        return sections;
+    CKRXWCharString name, line;
+    for (bool bMore = names.moveFirst(); bMore; bMore = names.moveNext())
+    {
+        if (!names.getCurrent(name))
+            throw CKRXMemAllocException(L"sections", kClassName, L"importRegistryFile", KRX_HERE);
+        SectionLines section;
+        section.name = textOf(name);
+        CKRXWCharStringList lines;
+        if (ini.getProfileSection(name, lines))
+            for (bool bLine = lines.moveFirst(); bLine; bLine = lines.moveNext())
+            {
+                if (!lines.getCurrent(line))
+                    throw CKRXMemAllocException(L"line", kClassName, L"importRegistryFile", KRX_HERE);
+                section.lines.push_back(textOf(line));
+            }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+// --- Import: one read of a plain file ------------------------------------------------------
+
+// The file's UTF-16 text after its byte-order mark; false when it is not a
+// UTF-16LE file with the mark (or cannot be read).
+bool readUtf16File(const CKRXWCharString& file, std::wstring& text)
+{
+    CKRXScopedFile handle(::CreateFileW(file.getWideBuffer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!handle.isValid() || !::GetFileSizeEx(handle.get(), &size) || size.QuadPart < 2 || size.QuadPart % 2 != 0 ||
+        size.QuadPart > 0x40000000)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+    DWORD dwRead = 0;
+    if (!::ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwRead, nullptr) ||
+        dwRead != bytes.size() || bytes[0] != 0xFF || bytes[1] != 0xFE)
+        return false;
+    text.resize((bytes.size() - 2) / 2);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    return true;
+}
+
+// Units whose reading by the INI layer is left to the INI layer: controls
+// other than tab and the line ends, and every kind of blank but space and
+// tab (the layer trims them at the ends of lines, names and values).
+bool needsTheIniLayer(wchar_t unit)
+{
+    return (unit < 0x20 && unit != L'\t' && unit != L'\r' && unit != L'\n') ||
+           (isTrimmedUnit(unit) && unit != L' ' && unit != L'\t' && unit != L'\r' && unit != L'\n');
+}
+
+std::wstring trimmedBlanks(const std::wstring& text, size_t begin, size_t end, bool bStart, bool bEnd)
+{
+    while (bStart && begin < end && (text[begin] == L' ' || text[begin] == L'\t'))
+        ++begin;
+    while (bEnd && end > begin && (text[end - 1] == L' ' || text[end - 1] == L'\t'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Reads the sections of a plain file from one read of it, as the INI layer
+// would give them: sections in file order, each one's lines "name=value"
+// with the blanks around name and value trimmed, empty lines, comments
+// (";") and lines without "=" left out (the import ignores those), lines
+// before the first section belonging to none. A file the INI layer might
+// read otherwise - not UTF-16LE with its mark, holding controls, blanks
+// other than space and tab, a "[" line without its closing "]" at the end,
+// blanks inside the brackets, an entry without a name, or two sections the
+// layer takes as one - gives
+// false: such a file is read through the INI layer.
+bool readPlainFile(const CKRXWCharString& file, std::vector<SectionLines>& sections)
+{
+    std::wstring text;
+    if (!readUtf16File(file, text))
+        return false;
+    for (wchar_t unit : text)
+        if (needsTheIniLayer(unit))
+            return false;
+    std::unordered_set<std::wstring> names;
+    size_t current = sections.size();  // none yet
+    for (size_t next = 0; next < text.size();)
+    {
+        size_t end = text.find_first_of(L"\r\n", next);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = trimmedBlanks(text, next, end, true, true);
+        next = text.find_first_not_of(L"\r\n", end);
+        if (next == std::wstring::npos)
+            next = text.size();
+        if (line.empty() || line[0] == L';')
+            continue;
+        if (line[0] == L'[')
+        {
+            if (line.back() != L']')
+                return false;
+            SectionLines section;
+            section.name = line.substr(1, line.size() - 2);
+            // Blanks inside the brackets: the INI layer trims names.
+            if (section.name.empty() || section.name.front() == L' ' || section.name.front() == L'\t' ||
+                section.name.back() == L' ' || section.name.back() == L'\t' || !addFolded(names, section.name))
+                return false;
+            current = sections.size();
+            sections.push_back(std::move(section));
+            continue;
+        }
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos)
+            continue;
+        if (equals == 0)
+            return false;
+        if (current < sections.size())
+            sections[current].lines.push_back(trimmedBlanks(line, 0, equals, false, true) + L'=' +
+                                      trimmedBlanks(line, equals + 1, line.size(), true, false));
     }
     return true;
 }
@@ -616,27 +742,36 @@ bool CKRXRegistryFile::exportTo(HKEY root, const CKRXWCharString& keyPath, bool 
     return false;
 }
 
-bool krxImportRegistryFile(const CKRXWCharString& szFileName)
+namespace
+{
+
+bool importFile(const CKRXWCharString& szFileName, bool bOneRead)
 {
     try
     {
         if (szFileName.getLength() == 0)
             throw CKRXBadArgException(L"szImportFileName", L"filename must be non-null", kClassName,
                                       L"importRegistryFile", KRX_HERE);
-        CKRXIni ini(szFileName);
-        CKRXWCharStringList sections;
-        if (!ini.getProfileSectionNames(sections))
-            return true;
-        CKRXWCharString section;
-        for (bool bMore = sections.moveFirst(); bMore; bMore = sections.moveNext())
-        {
-            if (!sections.getCurrent(section))
-                throw CKRXMemAllocException(L"sections", kClassName, L"importRegistryFile", KRX_HERE);
-            if (!importSection(ini, section))
+        std::vector<SectionLines> sections;
+        if (!bOneRead || !readPlainFile(szFileName, sections))
+            sections = sectionsThroughIni(szFileName);
+        for (const SectionLines& section : sections)
+            if (!importSection(section))
                 return false;
-        }
         return true;
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;
+}
+
+}  // namespace
+
+bool krxImportRegistryFile(const CKRXWCharString& szFileName)
+{
+    return importFile(szFileName, true);
+}
+
+bool krxImportRegistryFileBySection(const CKRXWCharString& szFileName)
+{
+    return importFile(szFileName, false);
 }

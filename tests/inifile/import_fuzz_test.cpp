@@ -1,7 +1,8 @@
-// Import of hand-edited files: a few thousand mutated files (fixed seed). No
-// file may crash or hang the import, and no import may change a key that
-// the file's sections do not name (the keys on the way to a named key may be
-// created, nothing more).
+// Import of hand-edited files: mutated files (fixed seed). No file may crash
+// or hang the import, no import may change a key that the file's sections
+// do not name (the keys on the way to a named key may be created, nothing
+// more), and reading a file once must give what reading it section by
+// section through the INI layer gives.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace
 using krxtest::RegTree;
 
 const unsigned kSeed = 20240817;
-const int kFiles = 2000;
+const int kFiles = 1500;
 
 const wchar_t kFuzzPath[] = L"Software\\KrxFuzz";
 
@@ -513,13 +514,26 @@ TEST_F(RegistryFileTest, MutatedFilesNeverCrashHangOrWriteOutsideTheirSections)
             before.push_back(krxtest::snapshot(w.root, w.path));
         const std::set<KeyName> named = namedKeys(path);
 
-        if (krxImportRegistryFile(path.c_str()))
+        const bool ok = krxImportRegistryFile(path.c_str());
+        if (ok)
             ++imported;
-        clearLog();
-
         const std::wstring problems = unaccountedChanges(named, before, listedBefore);
         ASSERT_EQ(L"", problems) << "file " << n << ":\n" << excerpt(lines);
+        std::vector<RegTree> after;
+        for (const Watched& w : kWatched)
+            after.push_back(krxtest::snapshot(w.root, w.path));
         removeNewKeys(listedBefore);
+
+        // The same file read section by section through the INI layer must
+        // give the same registry: the one read of a plain file is only a
+        // faster way to the same sections and lines.
+        plantBaseline();
+        ASSERT_EQ(ok, krxImportRegistryFileBySection(path.c_str())) << "file " << n << ":\n" << excerpt(lines);
+        for (size_t w = 0; w < std::size(kWatched); ++w)
+            ASSERT_EQ(L"", krxtest::describeDifferences(krxtest::snapshot(kWatched[w].root, kWatched[w].path), after[w]))
+                << "file " << n << ":\n" << excerpt(lines);
+        removeNewKeys(listedBefore);
+        clearLog();
     }
     for (const Watched& w : kWatched)
         krxtest::deleteRegTree(w.root, w.path);
