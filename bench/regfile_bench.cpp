@@ -116,6 +116,15 @@ struct Medians
     double ourExport, ourImport, regExport, regImport;
 };
 
+// The wine server writes a changed registry to disk now and then, holding
+// every registry call meanwhile; that is done before each timed step, so that
+// no step pays for the one before.
+void settle()
+{
+    RegFlushKey(HKEY_CURRENT_USER);
+    RegFlushKey(HKEY_LOCAL_MACHINE);
+}
+
 Medians measure(int n, int rounds)
 {
     fillSource(n);
@@ -126,18 +135,22 @@ Medians measure(int n, int rounds)
     for (int round = 0; round < rounds; ++round)
     {
         CKRXRegistryKey key(HKEY_CURRENT_USER, kKey, KEY_READ, false, 0);
+        settle();
         double start = now();
         if (!key.exportKey(textFile.c_str(), KRX_REG_EXPORT_TEXT_FORMAT, true))
             fail("exportKey");
         ourExport.push_back(now() - start);
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        settle();
         start = now();
         if (!key.importKey(textFile.c_str(), KRX_REG_IMPORT_TEXT_FORMAT))
             fail("importKey");
         ourImport.push_back(now() - start);
 
+        settle();
         regExport.push_back(runReg(L"export \"" + fullKey + L"\" \"" + regFile + L"\" /y"));
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        settle();
         regImport.push_back(runReg(L"import \"" + regFile + L"\""));
     }
     return {median(ourExport), median(ourImport), median(regExport), median(regImport)};
@@ -162,7 +175,7 @@ int main(int argc, char** argv)
     std::printf("%-8s %6s  %12s  %12s  %6s   %10s\n", "", "N", "ours", "reg", "ratio", "ours/1000");
     for (int n : sizes)
     {
-        const int rounds = n <= 2000 ? 5 : 3;
+        const int rounds = 5;
         const Medians m = measure(n, rounds);
         printRow("export", n, m.ourExport, m.regExport);
         printRow("import", n, m.ourImport, m.regImport);
