@@ -85,10 +85,10 @@ private:
 };
 
 // Writes every section of the file into the registry, in file order. Each
-// section's key is opened with KEY_READ | KEY_WRITE (created when missing);
-// each entry "name=TAG:data" (tag: the text between the first "=" and the
-// first ":" after it) sets the value of that name through the value class of
-// its type, creating it when missing:
+// section's key is opened once with KEY_READ | KEY_WRITE (created when
+// missing); each entry "name=TAG:data" (tag: the text between the first "="
+// and the first ":" after it) sets the value of that name, laid out as the
+// value class of its type stores it:
 //   REG_DWORD      data read as hexadecimal ("0x" accepted, at most 8
 //                  digits); other text: the entry is skipped
 //   REG_SZ,        data without its first and last character (the quotes,

@@ -207,40 +207,105 @@ int typeRank(unsigned long type)
     throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
 }
 
-// The entries of one key, in the format's order.
-std::vector<EntryText> entriesOfKey(CKRXRegistryKey& key, const std::wstring& keyPath)
+// One key read through one open handle (the key and value classes open
+// and close their key for every step, which costs the export twice the
+// platform calls): its named values in enumeration order as the key's
+// getAllValues gives them, grouped into the format's entries, and the names
+// of its subkeys in enumeration order.
+class CKeyReader
 {
-    std::vector<EntryText> entries;
-    unsigned long ulNameLength = 0;
-    if (!key.getMaxValueNameLength(ulNameLength))
-        throwUnreadable(keyPath, ERROR_FILE_NOT_FOUND);
-    CKRXRegistryValentList values;
-    if (!key.getAllValues(values))
+public:
+    CKeyReader(HKEY root, const std::wstring& accessPath, const std::wstring& path) : m_path(path)
     {
-        // Without named values there is nothing to read; with them, a read
-        // that failed must not pass for an empty key.
-        if (ulNameLength != 0)
-            throwUnreadable(keyPath, ERROR_READ_FAULT);
-        return entries;
+        HKEY hKey = nullptr;
+        const LONG lResult = ::RegOpenKeyExW(root, accessPath.c_str(), 0, KEY_READ, &hKey);
+        if (lResult != ERROR_SUCCESS)
+            throwUnreadable(path, static_cast<DWORD>(lResult));
+        m_key.reset(hKey);
+        querySizes();
     }
-    std::vector<EntryText> byType[5];
-    CKRXRegistryValent value;
-    for (bool bMore = values.moveFirst(); bMore; bMore = values.moveNext())
+
+    std::vector<EntryText> entries()
     {
-        if (!values.getCurrent(value))
-            throwUnreadable(keyPath, ERROR_NOT_ENOUGH_MEMORY);
-        EntryText entry;
-        const int iRank = typeRank(value.type);
-        if (iRank < 0 || !entryDataOf(value, entry.data))
-            continue;
-        entry.name = textOf(value.name);
-        byType[iRank].push_back(std::move(entry));
+        std::vector<EntryText> byType[5];
+        for (DWORD dwIndex = 0;; ++dwIndex)
+        {
+            DWORD dwNameLength = static_cast<DWORD>(m_name.size());
+            DWORD dwDataLength = static_cast<DWORD>(m_data.size());
+            DWORD dwType = REG_NONE;
+            const LONG lResult = ::RegEnumValueW(m_key.get(), dwIndex, m_name.data(), &dwNameLength, nullptr, &dwType,
+                                                 m_data.data(), &dwDataLength);
+            if (lResult == ERROR_NO_MORE_ITEMS)
+                break;
+            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            {
+                // A value grew since the sizes were asked: ask again.
+                querySizes();
+                --dwIndex;
+                continue;
+            }
+            if (lResult != ERROR_SUCCESS)
+                throwUnreadable(m_path, static_cast<DWORD>(lResult));
+            const int iRank = typeRank(dwType);
+            if (dwNameLength == 0 || iRank < 0)
+                continue;  // the default value, or a type the format does not carry
+            CKRXRegistryValent value;
+            value.type = dwType;
+            value.data = CKRXBuffer<unsigned char>(m_data.data(), dwDataLength);
+            EntryText entry;
+            entry.name.assign(m_name.data(), dwNameLength);
+            entryDataOf(value, entry.data);
+            byType[iRank].push_back(std::move(entry));
+        }
+        std::vector<EntryText> all;
+        for (std::vector<EntryText>& group : byType)
+            for (EntryText& entry : group)
+                all.push_back(std::move(entry));
+        return all;
     }
-    for (std::vector<EntryText>& group : byType)
-        for (EntryText& entry : group)
-            entries.push_back(std::move(entry));
-    return entries;
-}
+
+    std::vector<std::wstring> subKeyNames()
+    {
+        std::vector<std::wstring> names;
+        for (DWORD dwIndex = 0;; ++dwIndex)
+        {
+            DWORD dwLength = static_cast<DWORD>(m_subKey.size());
+            const LONG lResult =
+                ::RegEnumKeyExW(m_key.get(), dwIndex, m_subKey.data(), &dwLength, nullptr, nullptr, nullptr, nullptr);
+            if (lResult == ERROR_NO_MORE_ITEMS)
+                break;
+            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            {
+                querySizes();
+                --dwIndex;
+                continue;
+            }
+            if (lResult != ERROR_SUCCESS)
+                throwUnreadable(m_path, static_cast<DWORD>(lResult));
+            names.emplace_back(m_subKey.data(), dwLength);
+        }
+        return names;
+    }
+
+private:
+    void querySizes()
+    {
+        DWORD dwMaxSubKey = 0, dwMaxName = 0, dwMaxData = 0;
+        const LONG lResult = ::RegQueryInfoKeyW(m_key.get(), nullptr, nullptr, nullptr, nullptr, &dwMaxSubKey, nullptr,
+                                                nullptr, &dwMaxName, &dwMaxData, nullptr, nullptr);
+        if (lResult != ERROR_SUCCESS)
+            throwUnreadable(m_path, static_cast<DWORD>(lResult));
+        m_subKey.assign(dwMaxSubKey + 1, 0);
+        m_name.assign(dwMaxName + 1, 0);
+        m_data.assign(dwMaxData + 2, 0);
+    }
+
+    std::wstring m_path;
+    CKRXScopedRegKey m_key;
+    std::vector<wchar_t> m_subKey, m_name;
+    std::vector<unsigned char> m_data;
+    unsigned long m_ulRetries = 0;
+};
 
 // Appends the sections of (root, keyPath) and its subtree, depth-first in
 // enumeration order.
@@ -249,25 +314,15 @@ void collectSections(HKEY root, const std::wstring& path, std::vector<SectionTex
     // A path that begins with a backslash names the same key (and section)
     // as without it; the registry takes it only without.
     const size_t ulStart = path.find_first_not_of(L'\\');
-    const CKRXWCharString keyPath =
-        stringOf(ulStart == std::wstring::npos ? std::wstring() : path.substr(ulStart), L"keyPath");
-    CKRXRegistryKey key(root, keyPath, KEY_READ, false, 0);
+    CKeyReader key(root, ulStart == std::wstring::npos ? std::wstring() : path.substr(ulStart), path);
     SectionText section;
     section.name = sectionNameOf(root, path);
-    section.entries = entriesOfKey(key, path);
+    section.entries = key.entries();
     if (!section.entries.empty())
         sections.push_back(std::move(section));
-
-    CKRXRegistryStringList subKeys;
-    if (!key.getSubKeyNames(subKeys))
-        throwUnreadable(path, ERROR_READ_FAULT);
-    CKRXWCharString name;
-    for (bool bMore = subKeys.moveFirst(); bMore; bMore = subKeys.moveNext())
-    {
-        if (!subKeys.getCurrent(name))
-            throwUnreadable(path, ERROR_NOT_ENOUGH_MEMORY);
-        collectSections(root, path.empty() ? textOf(name) : path + L"\\" + textOf(name), sections);
-    }
+    const std::vector<std::wstring> subKeys = key.subKeyNames();
+    for (const std::wstring& name : subKeys)
+        collectSections(root, path.empty() ? name : path + L"\\" + name, sections);
 }
 
 // --- Export: writing the file ---------------------------------------------------------
@@ -432,12 +487,6 @@ void makeFolderOf(const CKRXWCharString& file)
 
 // --- Import ------------------------------------------------------------------------------
 
-// A piece of a line as a library string.
-CKRXWCharString piece(const std::wstring& line, size_t start, size_t end, const wchar_t* szWhat)
-{
-    return stringOf(line.substr(start, end - start), szWhat);
-}
-
 // The bytes of a code string as whole UTF-16 units (an odd count padded with
 // 00). False when the codes are not hexadecimal.
 bool decodeUnits(const CKRXWCharString& codes, CKRXBuffer<unsigned short>& units)
@@ -449,87 +498,113 @@ bool decodeUnits(const CKRXWCharString& codes, CKRXBuffer<unsigned short>& units
     return units.getNumElems() == (bytes.getNumElems() + 1) / 2;
 }
 
-struct ValueTarget
+// What one entry sets: a registry type and the value's bytes, laid out as
+// the value classes store them.
+struct ValueData
 {
-    HKEY root;
-    const CKRXWCharString& keyPath;
-    const CKRXWCharString& name;
+    DWORD type = REG_NONE;
+    std::vector<unsigned char> bytes;
+
+    void appendUnits(const unsigned short* pUnits, unsigned long ulCount)
+    {
+        for (unsigned long i = 0; i < ulCount; ++i)
+        {
+            bytes.push_back(static_cast<unsigned char>(pUnits[i] & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(pUnits[i] >> 8));
+        }
+    }
+    void appendText(const CKRXWCharString& text)
+    {
+        appendUnits(text.getBuffer(), text.getLength());
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
 };
 
-bool setDword(const ValueTarget& target, const CKRXWCharString& data)
+// Each returns false when the entry is skipped.
+bool dwordData(const CKRXWCharString& data, ValueData& value)
 {
     unsigned long ulValue = 0;
     if (!data.getAsNumber(ulValue, nsHex))
-        return true;  // not a number: skipped
-    CKRXRegistryDword value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
-    return value.setValue(ulValue, false);
+        return false;  // not a number
+    value.type = REG_DWORD;
+    for (int i = 0; i < 4; ++i)
+        value.bytes.push_back(static_cast<unsigned char>((ulValue >> (8 * i)) & 0xFF));
+    return true;
 }
 
-bool setText(const ValueTarget& target, const CKRXWCharString& data, bool bExpand)
+bool textData(const CKRXWCharString& data, DWORD dwType, ValueData& value)
 {
-    // The quotation marks, whatever the two characters are.
-    const CKRXWCharString text = data.withoutFirst(1).withoutLast(1);
-    if (bExpand)
-    {
-        CKRXRegistryStringExpand value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
-        return value.setValue(text, false);
-    }
-    CKRXRegistryString value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
-    return value.setValue(text, false);
+    // Without the quotation marks, whatever the two characters are.
+    value.type = dwType;
+    value.appendText(data.withoutFirst(1).withoutLast(1));
+    return true;
 }
 
-bool setBinary(const ValueTarget& target, const CKRXWCharString& data)
+bool binaryData(const CKRXWCharString& data, ValueData& value)
 {
     CKRXBuffer<unsigned short> units;
     if (!decodeUnits(data, units))
-        return true;  // not byte codes: skipped
-    const CKRXBuffer<unsigned char> bytes = units.toByteBuffer();
-    CKRXRegistryBinary value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
-    return value.setValue(bytes, false);
+        return false;  // not byte codes
+    value.type = REG_BINARY;
+    value.appendUnits(units.getBuffer(), units.getNumElems());
+    return true;
 }
 
-bool setMultiString(const ValueTarget& target, const CKRXWCharString& data)
+bool multiStringData(const CKRXWCharString& data, ValueData& value)
 {
     CKRXWCharStringList pieces;
     data.parseToList(pieces, L",", pmFromStart);
-    CKRXRegistryStringList strings;
+    value.type = REG_MULTI_SZ;
     CKRXWCharString codes;
-    int nTag = 0;
     for (bool bMore = pieces.moveFirst(); bMore; bMore = pieces.moveNext())
     {
         CKRXBuffer<unsigned short> units;
         if (!pieces.getCurrent(codes) || !decodeUnits(codes, units))
-            return true;  // not byte codes: skipped
-        // The text up to the first NUL.
-        if (!strings.add(CKRXWCharString(units), nTag++))
-            throw CKRXMemAllocException(L"strings", kClassName, L"importRegistryFile", KRX_HERE);
+            return false;  // not byte codes
+        // The text up to the first NUL; an empty string cannot be stored
+        // inside REG_MULTI_SZ data and is left out.
+        const CKRXWCharString text(units);
+        if (text.getLength() != 0)
+            value.appendText(text);
     }
-    CKRXRegistryMultiString value(target.root, target.keyPath, target.name, kImportAccess, true, 0);
-    return value.setValue(strings, false);
+    // The final NUL (the lone NUL of an empty list).
+    value.bytes.push_back(0);
+    value.bytes.push_back(0);
+    return true;
 }
 
-// One entry line "name=TAG:data". False when its value could not be set.
-bool importEntry(HKEY root, const CKRXWCharString& keyPath, const std::wstring& line)
+// One entry line "name=TAG:data" into the open key. Throws
+// CKRXRegValueSetException when its value cannot be set.
+void importEntry(HKEY hKey, const CKRXWCharString& keyPath, const std::wstring& line)
 {
     const size_t equals = line.find(L'=');
     const size_t colon = equals == std::wstring::npos ? equals : line.find(L':', equals + 1);
     if (colon == std::wstring::npos)
-        return true;  // no tag: ignored
-    const CKRXWCharString name = piece(line, 0, equals, L"name");
+        return;  // no tag: ignored
+    const std::wstring name = line.substr(0, equals);
     const std::wstring tag = line.substr(equals + 1, colon - equals - 1);
-    const CKRXWCharString data = piece(line, colon + 1, line.size(), L"data");
-    const ValueTarget target{root, keyPath, name};
+    const CKRXWCharString data = stringOf(line.substr(colon + 1), L"data");
+    ValueData value;
+    bool bSet = false;
     if (tag == L"REG_DWORD")
-        return setDword(target, data);
-    if (tag == L"REG_SZ")
-        return setText(target, data, false);
-    if (tag == L"REG_SZ_EXPAND")
-        return setText(target, data, true);
-    if (tag == L"REG_BINARY")
-        return setBinary(target, data);
-    if (tag == L"REG_SZ_MULTI")
-        return setMultiString(target, data);
-    return true;  // unknown tag: ignored
+        bSet = dwordData(data, value);
+    else if (tag == L"REG_SZ")
+        bSet = textData(data, REG_SZ, value);
+    else if (tag == L"REG_SZ_EXPAND")
+        bSet = textData(data, REG_EXPAND_SZ, value);
+    else if (tag == L"REG_BINARY")
+        bSet = binaryData(data, value);
+    else if (tag == L"REG_SZ_MULTI")
+        bSet = multiStringData(data, value);
+    if (!bSet)
+        return;  // unknown tag, or data that is not what the tag says: skipped
+    const LONG lResult = ::RegSetValueExW(hKey, name.c_str(), 0, value.type,
+                                          value.bytes.empty() ? nullptr : value.bytes.data(),
+                                          static_cast<DWORD>(value.bytes.size()));
+    if (lResult != ERROR_SUCCESS)
+        throw CKRXRegValueSetException(keyPath.getWideBuffer(), name.c_str(), static_cast<unsigned long>(lResult),
+                                       kClassName, L"importRegistryFile", KRX_HERE);
 }
 
 // The lines of one section as the INI layer gives them ("name=value").
@@ -539,8 +614,9 @@ struct SectionLines
     std::vector<std::wstring> lines;
 };
 
-// One section into its key. False when the key cannot be opened or created
-// or a value cannot be set (both logged where they failed).
+// One section into its key, opened once (created when missing) for all its
+// values. False when the key cannot be opened or created (logged there);
+// a value that cannot be set throws.
 bool importSection(const SectionLines& section)
 {
     HKEY root = nullptr;
@@ -552,8 +628,7 @@ bool importSection(const SectionLines& section)
     if (!key.open())
         return false;
     for (const std::wstring& line : section.lines)
-        if (!importEntry(root, keyPath, line))
-            return false;
+        importEntry(key.getHandle(), keyPath, line);
     return true;
 }
 
