@@ -18,6 +18,11 @@
 #include "krx_catch.h"
 #include "krx_copy.h"
 #include "krx_ini.h"
+// The folder class is being added beside this file; until it is there a
+// missing folder is not made (the export then fails to write the file).
+#if __has_include("krx_directory.h")
+#include "krx_directory.h"
+#endif
 #include "krx_registry_binary.h"
 #include "krx_registry_dword.h"
 #include "krx_registry_expand.h"
@@ -482,7 +487,12 @@ void makeFolderOf(const CKRXWCharString& file)
     krxCopyOrThrow(folder, file, L"folder", kClassName);
     if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
         return;
-    // Folder creation comes with the folder class.
+#if __has_include("krx_directory.h")
+    // A folder that cannot be made shows as the file that cannot be written.
+    CKRXDirectory directory(folder);
+    if (!directory.isValidDirectory())
+        directory.createDirectory();
+#endif
 }
 
 // --- Import ------------------------------------------------------------------------------
