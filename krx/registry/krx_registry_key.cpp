@@ -24,19 +24,25 @@ bool isMissingKey(LONG lResult)
     return lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_INVALID_HANDLE;
 }
 
-// The registry text format is provided by the registry file writer and
-// reader; until they are linked in, selecting it is refused.
-bool exportKeyAsText(HKEY /*root*/, const CKRXWCharString& /*path*/, const CKRXWCharString& /*file*/,
-                     bool /*bDeleteFirst*/)
+// The registry text format's writer and reader, plugged in from above this
+// layer (krx_registry_file); without them selecting the format is refused.
+KRXRegistryTextExport g_pfnTextExport = nullptr;
+KRXRegistryTextImport g_pfnTextImport = nullptr;
+
+bool exportKeyAsText(HKEY root, const CKRXWCharString& path, const CKRXWCharString& file, bool bDeleteFirst)
 {
-    throw CKRXBadArgException(L"ulFormat", L"the registry text format is not available", kClassName,
-                              L"exportKey", KRX_HERE);
+    if (g_pfnTextExport == nullptr)
+        throw CKRXBadArgException(L"ulFormat", L"the registry text format is not available", kClassName,
+                                  L"exportKey", KRX_HERE);
+    return g_pfnTextExport(root, path, file, bDeleteFirst);
 }
 
-bool importKeyFromText(const CKRXWCharString& /*file*/)
+bool importKeyFromText(const CKRXWCharString& file)
 {
-    throw CKRXBadArgException(L"ulFlags", L"the registry text format is not available", kClassName,
-                              L"importKey", KRX_HERE);
+    if (g_pfnTextImport == nullptr)
+        throw CKRXBadArgException(L"ulFlags", L"the registry text format is not available", kClassName,
+                                  L"importKey", KRX_HERE);
+    return g_pfnTextImport(file);
 }
 
 // The entries handed to RegQueryMultipleValuesW, with the names they point
@@ -520,6 +526,12 @@ bool CKRXRegistryKey::getMaxValueDataLength(unsigned long& ulLength)
 
 // ---------------------------------------------------------------------------
 // Saving and restoring
+
+void krxPlugRegistryTextFormat(KRXRegistryTextExport pfnExport, KRXRegistryTextImport pfnImport)
+{
+    g_pfnTextExport = pfnExport;
+    g_pfnTextImport = pfnImport;
+}
 
 bool CKRXRegistryKey::exportKey(const CKRXWCharString& szExportFileName, unsigned long ulFormat,
                                 bool bDeleteFirst)

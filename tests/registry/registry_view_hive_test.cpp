@@ -182,16 +182,16 @@ struct RefusedTransferCase
     const wchar_t* reason;
 };
 
-TEST_F(RegistryHiveTest, EmptyFileNamesAndTheTextFormatAreRefusedAsBadArguments)
+TEST_F(RegistryHiveTest, EmptyFileNamesAreRefusedAsBadArgumentsInEveryFormat)
 {
     fillKey();
     const RefusedTransferCase cases[] = {
         {"export without file", true, false, 0, L"szExportFileName", L"filename must be non-null"},
         {"import without file", false, false, 0, L"szImportFileName", L"filename must be non-null"},
-        {"export text format", true, true, KRX_REG_EXPORT_TEXT_FORMAT, L"ulFormat",
-         L"the registry text format is not available"},
-        {"import text format", false, true, KRX_REG_IMPORT_TEXT_FORMAT, L"ulFlags",
-         L"the registry text format is not available"},
+        {"text export without file", true, false, KRX_REG_EXPORT_TEXT_FORMAT, L"szExportFileName",
+         L"filename must be non-null"},
+        {"text import without file", false, false, KRX_REG_IMPORT_TEXT_FORMAT, L"szImportFileName",
+         L"filename must be non-null"},
     };
     for (const RefusedTransferCase& c : cases)
     {

@@ -1,0 +1,862 @@
+// The registry text format: export of a key's subtree into an INI file and
+// import of such a file into the registry.
+//
+// It uses the INI file and folder classes of this layer and the registry key
+// and value classes below it; the registry key reaches it through the plug
+// in krx_registry_key.h, installed when this object is linked (the library's
+// link options keep it linked).
+
+#include "krx_registry_file.h"
+
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "krx_catch.h"
+#include "krx_copy.h"
+#include "krx_ini.h"
+// The folder class is being added beside this file; until it is there a
+// missing folder is not made (the export then fails to write the file).
+#if __has_include("krx_directory.h")
+#include "krx_directory.h"
+#endif
+#include "krx_registry_binary.h"
+#include "krx_registry_dword.h"
+#include "krx_registry_expand.h"
+#include "krx_registry_key.h"
+#include "krx_registry_multi_string.h"
+#include "krx_registry_string.h"
+#include "krx_scoped_handle.h"
+
+namespace
+{
+
+const wchar_t* const kClassName = L"CKRXRegistryFile";
+
+// Access of every key and value the import writes: KEY_READ | KEY_WRITE.
+const REGSAM kImportAccess = 0x2001F;
+
+// --- Section names ---------------------------------------------------------------
+
+struct RootName
+{
+    HKEY root;
+    const wchar_t* name;
+};
+
+const RootName kRoots[] = {
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},   {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"}, {HKEY_USERS, L"HKEY_USERS"},
+    {HKEY_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG"},
+};
+
+// The section of (root, keyPath): the root's name, a backslash (unless the
+// path brings its own) and the path. Roots outside the table are written as
+// HKEY_CURRENT_USER.
+std::wstring sectionNameOf(HKEY root, const std::wstring& keyPath)
+{
+    std::wstring section = L"HKEY_CURRENT_USER";
+    for (const RootName& entry : kRoots)
+        if (entry.root == root)
+            section = entry.name;
+    if (keyPath.empty() || keyPath[0] != L'\\')
+        section += L'\\';
+    return section + keyPath;
+}
+
+// The root and key path a section name stands for: the text before the
+// first backslash selects the root (HKEY_LOCAL_MACHINE when it is none of
+// the table's names, or when there is no backslash); the path is the name
+// without that text and its backslash.
+void keyOfSection(const std::wstring& section, HKEY& root, std::wstring& keyPath)
+{
+    root = HKEY_LOCAL_MACHINE;
+    const size_t backslash = section.find(L'\\');
+    if (backslash == std::wstring::npos)
+    {
+        keyPath = section;
+        return;
+    }
+    const std::wstring rootName = section.substr(0, backslash);
+    for (const RootName& entry : kRoots)
+        if (rootName == entry.name)
+            root = entry.root;
+    keyPath = section.substr(backslash + 1);
+}
+
+// --- Library strings and plain text ------------------------------------------------
+
+std::wstring textOf(const CKRXWCharString& text)
+{
+    return text.getLength() == 0 ? std::wstring() : std::wstring(text.getWideBuffer(), text.getLength());
+}
+
+// A library string of the text; throws when it cannot be made.
+CKRXWCharString stringOf(const std::wstring& text, const wchar_t* szWhat)
+{
+    CKRXWCharString result(text.c_str());
+    if (!text.empty() && result.getLength() != text.size())
+        throw CKRXMemAllocException(szWhat, kClassName, L"stringOf", KRX_HERE);
+    return result;
+}
+
+// A string whose block is exactly these units, no NUL added: its byte codes
+// are those of the units alone.
+class CUnitBlock : public CKRXWCharString
+{
+public:
+    explicit CUnitBlock(CKRXBuffer<unsigned short>& units) { swapWith(units); }
+};
+
+// The byte codes of a block of units ("41 00 42 00"); "" for no units.
+std::wstring codesOf(CKRXBuffer<unsigned short> units)
+{
+    if (units.getNumElems() == 0)
+        return std::wstring();
+    const CUnitBlock block(units);
+    const CKRXWCharString codes = block.getAsciiCodeString();
+    if (codes.getLength() != block.getNumElems() * 6 - 1)
+        throw CKRXMemAllocException(L"codes", kClassName, L"getAsciiCodeString", KRX_HERE);
+    return textOf(codes);
+}
+
+// The units of a string's text and its NUL.
+CKRXBuffer<unsigned short> unitsWithNul(const CKRXWCharString& text)
+{
+    const unsigned long ulUnits = text.getLength() + 1;
+    CKRXBuffer<unsigned short> units(ulUnits);
+    if (units.getNumElems() != ulUnits)
+        throw CKRXMemAllocException(L"units", kClassName, L"unitsWithNul", KRX_HERE);
+    if (ulUnits > 1)
+        std::wmemcpy(reinterpret_cast<wchar_t*>(units.getBuffer()), text.getWideBuffer(), ulUnits - 1);
+    return units;
+}
+
+// --- Export: reading the subtree ----------------------------------------------------
+
+struct EntryText
+{
+    std::wstring name;
+    std::wstring data;
+};
+
+struct SectionText
+{
+    std::wstring name;
+    std::vector<EntryText> entries;
+};
+
+// The entry data of one value, or false for a type the format does not carry.
+bool entryDataOf(const CKRXRegistryValent& value, std::wstring& data)
+{
+    switch (value.type)
+    {
+    case REG_DWORD:
+    {
+        unsigned long ulValue = 0;
+        if (value.data.getNumElems() >= 4)
+            std::memcpy(&ulValue, value.data.getBuffer(), 4);
+        data = L"REG_DWORD:" + textOf(CKRXWCharString(ulValue, nsHex, 8, true));
+        return true;
+    }
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    {
+        // The text up to the first NUL, as the string values read it.
+        const CKRXWCharString text(value.data.toUnitBuffer());
+        data = (value.type == REG_SZ ? L"REG_SZ:\"" : L"REG_SZ_EXPAND:\"") + textOf(text) + L"\"";
+        return true;
+    }
+    case REG_MULTI_SZ:
+    {
+        CKRXRegistryStringList strings;
+        krxSplitMultiString(value.data.getBuffer(), value.data.getNumElems(), strings);
+        data = L"REG_SZ_MULTI:";
+        CKRXWCharString text;
+        for (bool bMore = strings.moveFirst(); bMore; bMore = strings.moveNext())
+        {
+            if (!strings.getCurrent(text))
+                throw CKRXMemAllocException(L"strings", kClassName, L"exportKey", KRX_HERE);
+            if (data.back() != L':')
+                data += L',';
+            // An empty string (the library's empty string) has no code.
+            if (text.getLength() != 0)
+                data += codesOf(unitsWithNul(text));
+        }
+        return true;
+    }
+    case REG_BINARY:
+        data = L"REG_BINARY:" + codesOf(value.data.toUnitBuffer());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Position of a type in the order of a section's entries.
+int typeRank(unsigned long type)
+{
+    const unsigned long kOrder[] = {REG_DWORD, REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY};
+    for (int i = 0; i < 5; ++i)
+        if (kOrder[i] == type)
+            return i;
+    return -1;
+}
+
+[[noreturn]] void throwUnreadable(const std::wstring& keyPath, DWORD dwError)
+{
+    const std::wstring message = L"Unable to read registry key for export ( \"" + keyPath + L"\" )";
+    throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
+}
+
+// One key read through one open handle (the key and value classes open
+// and close their key for every step, which costs the export twice the
+// platform calls): its named values in enumeration order as the key's
+// getAllValues gives them, grouped into the format's entries, and the names
+// of its subkeys in enumeration order.
+class CKeyReader
+{
+public:
+    CKeyReader(HKEY root, const std::wstring& accessPath, const std::wstring& path) : m_path(path)
+    {
+        HKEY hKey = nullptr;
+        const LONG lResult = ::RegOpenKeyExW(root, accessPath.c_str(), 0, KEY_READ, &hKey);
+        if (lResult != ERROR_SUCCESS)
+            throwUnreadable(path, static_cast<DWORD>(lResult));
+        m_key.reset(hKey);
+        querySizes();
+    }
+
+    std::vector<EntryText> entries()
+    {
+        std::vector<EntryText> byType[5];
+        for (DWORD dwIndex = 0;; ++dwIndex)
+        {
+            DWORD dwNameLength = static_cast<DWORD>(m_name.size());
+            DWORD dwDataLength = static_cast<DWORD>(m_data.size());
+            DWORD dwType = REG_NONE;
+            const LONG lResult = ::RegEnumValueW(m_key.get(), dwIndex, m_name.data(), &dwNameLength, nullptr, &dwType,
+                                                 m_data.data(), &dwDataLength);
+            if (lResult == ERROR_NO_MORE_ITEMS)
+                break;
+            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            {
+                // A value grew since the sizes were asked: ask again.
+                querySizes();
+                --dwIndex;
+                continue;
+            }
+            if (lResult != ERROR_SUCCESS)
+                throwUnreadable(m_path, static_cast<DWORD>(lResult));
+            const int iRank = typeRank(dwType);
+            if (dwNameLength == 0 || iRank < 0)
+                continue;  // the default value, or a type the format does not carry
+            CKRXRegistryValent value;
+            value.type = dwType;
+            value.data = CKRXBuffer<unsigned char>(m_data.data(), dwDataLength);
+            EntryText entry;
+            entry.name.assign(m_name.data(), dwNameLength);
+            entryDataOf(value, entry.data);
+            byType[iRank].push_back(std::move(entry));
+        }
+        std::vector<EntryText> all;
+        for (std::vector<EntryText>& group : byType)
+            for (EntryText& entry : group)
+                all.push_back(std::move(entry));
+        return all;
+    }
+
+    std::vector<std::wstring> subKeyNames()
+    {
+        std::vector<std::wstring> names;
+        for (DWORD dwIndex = 0;; ++dwIndex)
+        {
+            DWORD dwLength = static_cast<DWORD>(m_subKey.size());
+            const LONG lResult =
+                ::RegEnumKeyExW(m_key.get(), dwIndex, m_subKey.data(), &dwLength, nullptr, nullptr, nullptr, nullptr);
+            if (lResult == ERROR_NO_MORE_ITEMS)
+                break;
+            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            {
+                querySizes();
+                --dwIndex;
+                continue;
+            }
+            if (lResult != ERROR_SUCCESS)
+                throwUnreadable(m_path, static_cast<DWORD>(lResult));
+            names.emplace_back(m_subKey.data(), dwLength);
+        }
+        return names;
+    }
+
+private:
+    void querySizes()
+    {
+        DWORD dwMaxSubKey = 0, dwMaxName = 0, dwMaxData = 0;
+        const LONG lResult = ::RegQueryInfoKeyW(m_key.get(), nullptr, nullptr, nullptr, nullptr, &dwMaxSubKey, nullptr,
+                                                nullptr, &dwMaxName, &dwMaxData, nullptr, nullptr);
+        if (lResult != ERROR_SUCCESS)
+            throwUnreadable(m_path, static_cast<DWORD>(lResult));
+        m_subKey.assign(dwMaxSubKey + 1, 0);
+        m_name.assign(dwMaxName + 1, 0);
+        m_data.assign(dwMaxData + 2, 0);
+    }
+
+    std::wstring m_path;
+    CKRXScopedRegKey m_key;
+    std::vector<wchar_t> m_subKey, m_name;
+    std::vector<unsigned char> m_data;
+    unsigned long m_ulRetries = 0;
+};
+
+// Appends the sections of (root, keyPath) and its subtree, depth-first in
+// enumeration order.
+void collectSections(HKEY root, const std::wstring& path, std::vector<SectionText>& sections)
+{
+    // A path that begins with a backslash names the same key (and section)
+    // as without it; the registry takes it only without.
+    const size_t ulStart = path.find_first_not_of(L'\\');
+    CKeyReader key(root, ulStart == std::wstring::npos ? std::wstring() : path.substr(ulStart), path);
+    SectionText section;
+    section.name = sectionNameOf(root, path);
+    section.entries = key.entries();
+    if (!section.entries.empty())
+        sections.push_back(std::move(section));
+    const std::vector<std::wstring> subKeys = key.subKeyNames();
+    for (const std::wstring& name : subKeys)
+        collectSections(root, path.empty() ? name : path + L"\\" + name, sections);
+}
+
+// --- Export: writing the file ---------------------------------------------------------
+
+// Units the INI layer strips from the ends of section and key names.
+bool isTrimmedUnit(wchar_t unit)
+{
+    return unit <= 0x20 || std::iswspace(unit) || unit == 0x85 || unit == 0xA0 || unit == 0x1680 ||
+           (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
+           unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
+}
+
+// Text without control units: no line break or other unit that the INI
+// layer's reading of the file would take for something else.
+bool isPlainText(const std::wstring& text)
+{
+    for (wchar_t unit : text)
+        if (unit < 0x20)
+            return false;
+    return true;
+}
+
+bool keptWhole(const std::wstring& name)
+{
+    return !name.empty() && !isTrimmedUnit(name.front()) && !isTrimmedUnit(name.back()) && isPlainText(name);
+}
+
+// A key name that reads back as itself: not a section or comment line, no
+// "=" that would end it early.
+bool isPlainKeyName(const std::wstring& name)
+{
+    return keptWhole(name) && name.front() != L'[' && name.front() != L';' && name.find(L'=') == std::wstring::npos;
+}
+
+bool isPlainSectionName(const std::wstring& name)
+{
+    return keptWhole(name) && name.find(L']') == std::wstring::npos;
+}
+
+// Adds a name to a set of names folded both ways; false when one equal to
+// it without regard to case is there already.
+bool addFolded(std::unordered_set<std::wstring>& folded, const std::wstring& name)
+{
+    std::wstring lower = name, upper = name;
+    ::CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    ::CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+    return folded.insert(L"l" + lower).second && folded.insert(L"u" + upper).second;
+}
+
+// Whether writing entry by entry would give just the sections one after the
+// other, as they stand. The INI layer reads the file back before every
+// write: each name must read back as itself (nothing trimmed, no line
+// break, no "[" starting a key, no "]" inside a section name, no "=" inside
+// a key name), no data may hold a line break, and no two section names (or
+// key names of a section) may be one for the INI layer's case-blind match.
+bool writtenAsTheyStand(const std::vector<SectionText>& sections)
+{
+    std::unordered_set<std::wstring> sectionNames;
+    for (const SectionText& section : sections)
+    {
+        if (!isPlainSectionName(section.name) || !addFolded(sectionNames, section.name))
+            return false;
+        std::unordered_set<std::wstring> keyNames;
+        for (const EntryText& entry : section.entries)
+            if (!isPlainKeyName(entry.name) || !isPlainText(entry.data) || !addFolded(keyNames, entry.name))
+                return false;
+    }
+    return true;
+}
+
+[[noreturn]] void throwUnwritable(const CKRXWCharString& file, DWORD dwError)
+{
+    const std::wstring message = L"Unable to write registry file ( " + textOf(file) + L" )";
+    throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
+}
+
+// Creates the file with the UTF-16LE byte-order mark and the given text.
+// Throws when the file exists or cannot be written whole (a file it began
+// is deleted again).
+void writeNewFile(const CKRXWCharString& file, const std::wstring& text)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    for (wchar_t unit : text)
+    {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    bool bWritten = false;
+    {
+        CKRXScopedFile handle(::CreateFileW(file.getWideBuffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.isValid())
+            throwUnwritable(file, ::GetLastError());
+        DWORD dwWritten = 0;
+        bWritten = ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+                   dwWritten == bytes.size();
+    }
+    if (!bWritten)
+    {
+        const DWORD dwError = ::GetLastError();
+        ::DeleteFileW(file.getWideBuffer());
+        throwUnwritable(file, dwError);
+    }
+}
+
+std::wstring fileTextOf(const std::vector<SectionText>& sections)
+{
+    std::wstring text;
+    for (const SectionText& section : sections)
+    {
+        text += L'[';
+        text += section.name;
+        text += L"]\r\n";
+        for (const EntryText& entry : section.entries)
+        {
+            text += entry.name;
+            text += L'=';
+            text += entry.data;
+            text += L"\r\n";
+        }
+    }
+    return text;
+}
+
+bool fileExists(const CKRXWCharString& file)
+{
+    return ::GetFileAttributesW(file.getWideBuffer()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Each entry by its own INI write. A file that is not there yet is created
+// as UTF-16LE first: the INI layer keeps a file's encoding, and would
+// otherwise write text outside the ANSI code page as "?".
+bool writeEntryByEntry(const CKRXWCharString& file, const std::vector<SectionText>& sections)
+{
+    if (sections.empty())
+        return true;
+    if (!fileExists(file))
+        writeNewFile(file, std::wstring());
+    CKRXIni ini(file);
+    for (const SectionText& section : sections)
+    {
+        const CKRXWCharString sectionName = stringOf(section.name, L"section");
+        for (const EntryText& entry : section.entries)
+            if (!ini.setProfileString(sectionName, stringOf(entry.name, L"name"), stringOf(entry.data, L"data")))
+                return false;
+    }
+    return true;
+}
+
+// The folder the file goes into, created when it is missing.
+void makeFolderOf(const CKRXWCharString& file)
+{
+    CKRXWCharString folder;
+    krxCopyOrThrow(folder, file, L"folder", kClassName);
+    if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
+        return;
+#if __has_include("krx_directory.h")
+    // A folder that cannot be made shows as the file that cannot be written.
+    CKRXDirectory directory(folder);
+    if (!directory.isValidDirectory())
+        directory.createDirectory();
+#endif
+}
+
+// --- Import ------------------------------------------------------------------------------
+
+// The bytes of a code string as whole UTF-16 units (an odd count padded with
+// 00). False when the codes are not hexadecimal.
+bool decodeUnits(const CKRXWCharString& codes, CKRXBuffer<unsigned short>& units)
+{
+    const CKRXBuffer<unsigned char> bytes = codes.getBufferFromAsciiCodeString();
+    if (bytes.getNumElems() == 0 && codes.getLength() != 0)
+        return false;
+    units = bytes.toUnitBuffer();
+    return units.getNumElems() == (bytes.getNumElems() + 1) / 2;
+}
+
+// What one entry sets: a registry type and the value's bytes, laid out as
+// the value classes store them.
+struct ValueData
+{
+    DWORD type = REG_NONE;
+    std::vector<unsigned char> bytes;
+
+    void appendUnits(const unsigned short* pUnits, unsigned long ulCount)
+    {
+        for (unsigned long i = 0; i < ulCount; ++i)
+        {
+            bytes.push_back(static_cast<unsigned char>(pUnits[i] & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(pUnits[i] >> 8));
+        }
+    }
+    void appendText(const CKRXWCharString& text)
+    {
+        appendUnits(text.getBuffer(), text.getLength());
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+};
+
+// Each returns false when the entry is skipped.
+bool dwordData(const CKRXWCharString& data, ValueData& value)
+{
+    unsigned long ulValue = 0;
+    if (!data.getAsNumber(ulValue, nsHex))
+        return false;  // not a number
+    value.type = REG_DWORD;
+    for (int i = 0; i < 4; ++i)
+        value.bytes.push_back(static_cast<unsigned char>((ulValue >> (8 * i)) & 0xFF));
+    return true;
+}
+
+bool textData(const CKRXWCharString& data, DWORD dwType, ValueData& value)
+{
+    // Without the quotation marks, whatever the two characters are.
+    value.type = dwType;
+    value.appendText(data.withoutFirst(1).withoutLast(1));
+    return true;
+}
+
+bool binaryData(const CKRXWCharString& data, ValueData& value)
+{
+    CKRXBuffer<unsigned short> units;
+    if (!decodeUnits(data, units))
+        return false;  // not byte codes
+    value.type = REG_BINARY;
+    value.appendUnits(units.getBuffer(), units.getNumElems());
+    return true;
+}
+
+bool multiStringData(const CKRXWCharString& data, ValueData& value)
+{
+    CKRXWCharStringList pieces;
+    data.parseToList(pieces, L",", pmFromStart);
+    value.type = REG_MULTI_SZ;
+    CKRXWCharString codes;
+    for (bool bMore = pieces.moveFirst(); bMore; bMore = pieces.moveNext())
+    {
+        CKRXBuffer<unsigned short> units;
+        if (!pieces.getCurrent(codes) || !decodeUnits(codes, units))
+            return false;  // not byte codes
+        // The text up to the first NUL; an empty string cannot be stored
+        // inside REG_MULTI_SZ data and is left out.
+        const CKRXWCharString text(units);
+        if (text.getLength() != 0)
+            value.appendText(text);
+    }
+    // The final NUL (the lone NUL of an empty list).
+    value.bytes.push_back(0);
+    value.bytes.push_back(0);
+    return true;
+}
+
+// One entry line "name=TAG:data" into the open key. Throws
+// CKRXRegValueSetException when its value cannot be set.
+void importEntry(HKEY hKey, const CKRXWCharString& keyPath, const std::wstring& line)
+{
+    const size_t equals = line.find(L'=');
+    const size_t colon = equals == std::wstring::npos ? equals : line.find(L':', equals + 1);
+    if (colon == std::wstring::npos)
+        return;  // no tag: ignored
+    const std::wstring name = line.substr(0, equals);
+    const std::wstring tag = line.substr(equals + 1, colon - equals - 1);
+    const CKRXWCharString data = stringOf(line.substr(colon + 1), L"data");
+    ValueData value;
+    bool bSet = false;
+    if (tag == L"REG_DWORD")
+        bSet = dwordData(data, value);
+    else if (tag == L"REG_SZ")
+        bSet = textData(data, REG_SZ, value);
+    else if (tag == L"REG_SZ_EXPAND")
+        bSet = textData(data, REG_EXPAND_SZ, value);
+    else if (tag == L"REG_BINARY")
+        bSet = binaryData(data, value);
+    else if (tag == L"REG_SZ_MULTI")
+        bSet = multiStringData(data, value);
+    if (!bSet)
+        return;  // unknown tag, or data that is not what the tag says: skipped
+    const LONG lResult = ::RegSetValueExW(hKey, name.c_str(), 0, value.type,
+                                          value.bytes.empty() ? nullptr : value.bytes.data(),
+                                          static_cast<DWORD>(value.bytes.size()));
+    if (lResult != ERROR_SUCCESS)
+        throw CKRXRegValueSetException(keyPath.getWideBuffer(), name.c_str(), static_cast<unsigned long>(lResult),
+                                       kClassName, L"importRegistryFile", KRX_HERE);
+}
+
+// The lines of one section as the INI layer gives them ("name=value").
+struct SectionLines
+{
+    std::wstring name;
+    std::vector<std::wstring> lines;
+};
+
+// One section into its key, opened once (created when missing) for all its
+// values. False when the key cannot be opened or created (logged there);
+// a value that cannot be set throws.
+bool importSection(const SectionLines& section)
+{
+    HKEY root = nullptr;
+    std::wstring path;
+    keyOfSection(section.name, root, path);
+    const CKRXWCharString keyPath = stringOf(path, L"keyPath");
+    CKRXRegistryKey key(root, keyPath, kImportAccess, true, 0);
+    CKRXRegistryKeyCloser closer(key);
+    if (!key.open())
+        return false;
+    for (const std::wstring& line : section.lines)
+        importEntry(key.getHandle(), keyPath, line);
+    return true;
+}
+
+// The sections through the INI layer, one call per section (each of which
+// opens the file again).
+std::vector<SectionLines> sectionsThroughIni(const CKRXWCharString& file)
+{
+    std::vector<SectionLines> sections;
+    CKRXIni ini(file);
+    CKRXWCharStringList names;
+    if (!ini.getProfileSectionNames(names))
+        return sections;
+    CKRXWCharString name, line;
+    for (bool bMore = names.moveFirst(); bMore; bMore = names.moveNext())
+    {
+        if (!names.getCurrent(name))
+            throw CKRXMemAllocException(L"sections", kClassName, L"importRegistryFile", KRX_HERE);
+        SectionLines section;
+        section.name = textOf(name);
+        CKRXWCharStringList lines;
+        if (ini.getProfileSection(name, lines))
+            for (bool bLine = lines.moveFirst(); bLine; bLine = lines.moveNext())
+            {
+                if (!lines.getCurrent(line))
+                    throw CKRXMemAllocException(L"line", kClassName, L"importRegistryFile", KRX_HERE);
+                section.lines.push_back(textOf(line));
+            }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+// --- Import: one read of a plain file ------------------------------------------------------
+
+// The file's UTF-16 text after its byte-order mark; false when it is not a
+// UTF-16LE file with the mark (or cannot be read).
+bool readUtf16File(const CKRXWCharString& file, std::wstring& text)
+{
+    CKRXScopedFile handle(::CreateFileW(file.getWideBuffer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!handle.isValid() || !::GetFileSizeEx(handle.get(), &size) || size.QuadPart < 2 || size.QuadPart % 2 != 0 ||
+        size.QuadPart > 0x40000000)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+    DWORD dwRead = 0;
+    if (!::ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwRead, nullptr) ||
+        dwRead != bytes.size() || bytes[0] != 0xFF || bytes[1] != 0xFE)
+        return false;
+    text.resize((bytes.size() - 2) / 2);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    return true;
+}
+
+// Units whose reading by the INI layer is left to the INI layer: controls
+// other than tab and the line ends, and every kind of blank but space and
+// tab (the layer trims them at the ends of lines, names and values).
+bool needsTheIniLayer(wchar_t unit)
+{
+    return (unit < 0x20 && unit != L'\t' && unit != L'\r' && unit != L'\n') ||
+           (isTrimmedUnit(unit) && unit != L' ' && unit != L'\t' && unit != L'\r' && unit != L'\n');
+}
+
+std::wstring trimmedBlanks(const std::wstring& text, size_t begin, size_t end, bool bStart, bool bEnd)
+{
+    while (bStart && begin < end && (text[begin] == L' ' || text[begin] == L'\t'))
+        ++begin;
+    while (bEnd && end > begin && (text[end - 1] == L' ' || text[end - 1] == L'\t'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Reads the sections of a plain file from one read of it, as the INI layer
+// would give them: sections in file order, each one's lines "name=value"
+// with the blanks around name and value trimmed, empty lines, comments
+// (";") and lines without "=" left out (the import ignores those), lines
+// before the first section belonging to none. A file the INI layer might
+// read otherwise - not UTF-16LE with its mark, holding controls, blanks
+// other than space and tab, a "[" line without its closing "]" at the end,
+// blanks inside the brackets, an entry without a name, or two sections the
+// layer takes as one - gives
+// false: such a file is read through the INI layer.
+bool readPlainFile(const CKRXWCharString& file, std::vector<SectionLines>& sections)
+{
+    std::wstring text;
+    if (!readUtf16File(file, text))
+        return false;
+    for (wchar_t unit : text)
+        if (needsTheIniLayer(unit))
+            return false;
+    std::unordered_set<std::wstring> names;
+    size_t current = sections.size();  // none yet
+    for (size_t next = 0; next < text.size();)
+    {
+        size_t end = text.find_first_of(L"\r\n", next);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring line = trimmedBlanks(text, next, end, true, true);
+        next = text.find_first_not_of(L"\r\n", end);
+        if (next == std::wstring::npos)
+            next = text.size();
+        if (line.empty() || line[0] == L';')
+            continue;
+        if (line[0] == L'[')
+        {
+            if (line.back() != L']')
+                return false;
+            SectionLines section;
+            section.name = line.substr(1, line.size() - 2);
+            // Blanks inside the brackets: the INI layer trims names.
+            if (section.name.empty() || section.name.front() == L' ' || section.name.front() == L'\t' ||
+                section.name.back() == L' ' || section.name.back() == L'\t' || !addFolded(names, section.name))
+                return false;
+            current = sections.size();
+            sections.push_back(std::move(section));
+            continue;
+        }
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos)
+            continue;
+        if (equals == 0)
+            return false;
+        if (current < sections.size())
+            sections[current].lines.push_back(trimmedBlanks(line, 0, equals, false, true) + L'=' +
+                                      trimmedBlanks(line, equals + 1, line.size(), true, false));
+    }
+    return true;
+}
+
+// --- The plug into the registry key ---------------------------------------------------
+
+bool exportAsText(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName, bool bDeleteFirst)
+{
+    CKRXRegistryFile file(szFileName);
+    return file.exportKey(root, keyPath, bDeleteFirst);
+}
+
+struct CPlugIn
+{
+    CPlugIn() { krxPlugRegistryTextFormat(&exportAsText, &krxImportRegistryFile); }
+} g_plugIn;
+
+}  // namespace
+
+// Named by the library's link options so that every program linking the
+// library links this object, and with it the plug above.
+extern "C" void krxRegistryTextFormatLinked() {}
+
+// ---------------------------------------------------------------------------
+
+CKRXRegistryFile::CKRXRegistryFile(const CKRXWCharString& szFileName) : CKRXWCharString(szFileName)
+{
+}
+
+bool CKRXRegistryFile::exportKey(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst)
+{
+    return exportTo(root, keyPath, bDeleteFirst, true);
+}
+
+bool CKRXRegistryFile::exportKeyEntryByEntry(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst)
+{
+    return exportTo(root, keyPath, bDeleteFirst, false);
+}
+
+bool CKRXRegistryFile::exportTo(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst, bool bWhole)
+{
+    try
+    {
+        if (getLength() == 0)
+            throw CKRXBadArgException(L"szExportFileName", L"filename must be non-null", kClassName, L"exportKey",
+                                      KRX_HERE);
+        if (bDeleteFirst)
+            ::DeleteFileW(getWideBuffer());
+        makeFolderOf(*this);
+        std::vector<SectionText> sections;
+        collectSections(root, textOf(keyPath), sections);
+        if (bWhole && !sections.empty() && !fileExists(*this) && writtenAsTheyStand(sections))
+        {
+            writeNewFile(*this, fileTextOf(sections));
+            return true;
+        }
+        return writeEntryByEntry(*this, sections);
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
+
+namespace
+{
+
+bool importFile(const CKRXWCharString& szFileName, bool bOneRead)
+{
+    try
+    {
+        if (szFileName.getLength() == 0)
+            throw CKRXBadArgException(L"szImportFileName", L"filename must be non-null", kClassName,
+                                      L"importRegistryFile", KRX_HERE);
+        std::vector<SectionLines> sections;
+        if (!bOneRead || !readPlainFile(szFileName, sections))
+            sections = sectionsThroughIni(szFileName);
+        for (const SectionLines& section : sections)
+            if (!importSection(section))
+                return false;
+        return true;
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return false;
+}
+
+}  // namespace
+
+bool krxImportRegistryFile(const CKRXWCharString& szFileName)
+{
+    return importFile(szFileName, true);
+}
+
+bool krxImportRegistryFileBySection(const CKRXWCharString& szFileName)
+{
+    return importFile(szFileName, false);
+}
