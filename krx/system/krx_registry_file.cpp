@@ -2,9 +2,8 @@
 // import of such a file into the registry.
 //
 // It uses the INI file and folder classes of this layer and the registry key
-// and value classes below it; the registry key reaches it through the plug
-// in krx_registry_key.h, installed when this object is linked (the library's
-// link options keep it linked).
+// and value classes below it; the registry key calls its two entry points,
+// declared in krx_registry_text_format.h.
 
 #include "krx_registry_file.h"
 
@@ -18,11 +17,7 @@
 #include "krx_catch.h"
 #include "krx_copy.h"
 #include "krx_ini.h"
-// The folder class is being added beside this file; until it is there a
-// missing folder is not made (the export then fails to write the file).
-#if __has_include("krx_directory.h")
 #include "krx_directory.h"
-#endif
 #include "krx_registry_binary.h"
 #include "krx_registry_dword.h"
 #include "krx_registry_expand.h"
@@ -487,12 +482,10 @@ void makeFolderOf(const CKRXWCharString& file)
     krxCopyOrThrow(folder, file, L"folder", kClassName);
     if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
         return;
-#if __has_include("krx_directory.h")
     // A folder that cannot be made shows as the file that cannot be written.
     CKRXDirectory directory(folder);
     if (!directory.isValidDirectory())
         directory.createDirectory();
-#endif
 }
 
 // --- Import ------------------------------------------------------------------------------
@@ -769,24 +762,7 @@ bool readPlainFile(const CKRXWCharString& file, std::vector<SectionLines>& secti
     return true;
 }
 
-// --- The plug into the registry key ---------------------------------------------------
-
-bool exportAsText(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName, bool bDeleteFirst)
-{
-    CKRXRegistryFile file(szFileName);
-    return file.exportKey(root, keyPath, bDeleteFirst);
-}
-
-struct CPlugIn
-{
-    CPlugIn() { krxPlugRegistryTextFormat(&exportAsText, &krxImportRegistryFile); }
-} g_plugIn;
-
 }  // namespace
-
-// Named by the library's link options so that every program linking the
-// library links this object, and with it the plug above.
-extern "C" void krxRegistryTextFormatLinked() {}
 
 // ---------------------------------------------------------------------------
 
@@ -854,6 +830,13 @@ bool importFile(const CKRXWCharString& szFileName, bool bOneRead)
 bool krxImportRegistryFile(const CKRXWCharString& szFileName)
 {
     return importFile(szFileName, true);
+}
+
+bool krxExportRegistryFile(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName,
+                           bool bDeleteFirst)
+{
+    CKRXRegistryFile file(szFileName);
+    return file.exportKey(root, keyPath, bDeleteFirst);
 }
 
 bool krxImportRegistryFileBySection(const CKRXWCharString& szFileName)

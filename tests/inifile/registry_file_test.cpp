@@ -351,9 +351,6 @@ TEST_F(RegistryFileTest, TheDocumentedLossesAreTheOnlyOnes)
 
 TEST_F(RegistryFileTest, DeleteFirstIntoAMissingFolderMakesItAndHoldsOnlyTheSubtree)
 {
-#if !__has_include("krx_directory.h")
-    GTEST_SKIP() << "the folder class (krx_directory) is not in this build yet";
-#endif
     set(L"Sub", L"v", REG_DWORD, dwordBytes(1));
     const std::wstring path = folder() + L"\\new\\deeper\\export.ini";
     CKRXRegistryFile registryFile(path.c_str());
