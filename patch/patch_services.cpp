@@ -6,6 +6,8 @@
 // kernel32's own, so the installer imports no psapi.dll.
 #include <psapi.h>
 
+#include <cwchar>
+
 #include "krx_system_library.h"
 #include "patch_helper.h"
 #include "patch_ids.h"
@@ -151,10 +153,15 @@ bool moveBack(const CKRXWCharString& backup, const CKRXWCharString& destination)
 
 bool formatPatchString(unsigned int id, const CKRXWCharString& path, CKRXWCharString& text) {
     try {
-        CKRXWCharString formatted = loadPatchString(id);
-        if (formatted.contains(L"%s") && !formatted.replace(L"%s", path, 1, ssmOccur)) return false;
-        text = std::move(formatted);
-        return true;
+        CKRXWCharString loaded = loadPatchString(id);
+        wchar_t* const pszLoaded = loaded.isValid() ? loaded.getWideBuffer() : nullptr;
+        wchar_t* const pszMark = pszLoaded ? std::wcsstr(pszLoaded, L"%s") : nullptr;
+        if (pszMark == nullptr) {
+            text = std::move(loaded);
+            return true;
+        }
+        *pszMark = L'\0';  // the loaded text now ends before the mark
+        return joinText(text, pszLoaded, path, pszMark + 2);
     } catch (...) {
         return false;
     }

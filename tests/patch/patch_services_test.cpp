@@ -275,29 +275,46 @@ TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
 }
 
 // The failure as the user sees it: message 1200 in a box (answered OK), or
-// only in the log when silent; the library is back either way.
+// only in the log when silent; the library is back either way.  The
+// "Failed to update file" text exists in English and Chinese only: in
+// German its line is empty.
+struct ShownFailureCase {
+    const char* name;
+    bool silent;
+    const wchar_t* locale;
+    const wchar_t* text1200;
+    const wchar_t* failedUpdate;  // the 1121 text before the path; null: an empty line
+};
+
+const ShownFailureCase kShownFailureCases[] = {
+    {"Interactive", false, L"en_US.UTF-8", L"An unknown exception occurred, the patch installation failed.",
+     L"Failed to update file "},
+    {"Silent", true, L"en_US.UTF-8", L"An unknown exception occurred, the patch installation failed.",
+     L"Failed to update file "},
+    {"GermanInteractive", false, L"de_DE.UTF-8",
+     L"Ein unbekannter Fehler ist aufgetreten. Die Installation des Patches ist fehlgeschlagen.", nullptr},
+};
+
 TEST_F(PatchServices, AFailedReplacementShowsMessage1200UnlessSilent) {
-    struct Case {
-        const char* name;
-        bool silent;
-    };
-    for (const Case& c : {Case{"Interactive", false}, Case{"Silent", true}}) {
+    for (const ShownFailureCase& c : kShownFailureCases) {
         SCOPED_TRACE(c.name);
         PatchServices::SetUp();
         const std::wstring destination = installed(kHook), backup = destination + L".bak";
         ASSERT_TRUE(krxtest::copyTestLibrary(L"8.30.15.0", destination));
         const std::wstring missingSource = kSourceDir + L"\\" + kHook;
 
+        krxtest::RunOptions options;
+        options.environment = {{L"LC_ALL", c.locale}};
         const krxtest::BoxRun run = krxtest::runWithBoxClicker(
             L"\"" + krxtest::binDir() + L"\\replace_probe.exe\"" + (c.silent ? L" /s" : L"") + L" \"" +
                 missingSource + L"\" " + kHook,
-            {});
+            options);
         ASSERT_TRUE(run.started);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(1u, run.exitCode) << "not replaced";
-        const std::vector<std::pair<std::wstring, std::wstring>> box = {{kTitle, kText1200}};
+        const std::vector<std::pair<std::wstring, std::wstring>> box = {{kTitle, c.text1200}};
         EXPECT_EQ(c.silent ? decltype(box){} : box, run.boxes);
-        EXPECT_EQ(utf16File({answered(kText1200, IDOK), L"Failed to update file " + destination,
+        EXPECT_EQ(utf16File({answered(c.text1200, IDOK), c.failedUpdate ? c.failedUpdate + destination : L"",
                              L"Restored file " + destination + L" from " + backup}),
                   installLog());
         EXPECT_EQ(libraryBytes(L"8.30.15.0"), fileBytes(kHook));
