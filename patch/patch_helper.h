@@ -33,9 +33,21 @@ public:
     // null output or an unreadable version string.
     bool getInstalledVersion(InstalledVersion* pVersion);
 
-    // True when the patch record key exists under the product's registry key.
+    // The patch record is the key <product's registry location>\Patch\<patch
+    // number> under HKEY_LOCAL_MACHINE in the native registry view, the
+    // location as CKRXProduct_VTX::getRegistryLocation reports it.
+
+    // True when the record key exists (KEY_READ), with or without values.
     // Any failure counts as "not recorded".
     bool isPatchRecorded(int patchNumber);
+
+    // Creates the record key (KEY_READ, kept when it exists) and writes, each
+    // through its own value object opened with KEY_WRITE, "description"
+    // (REG_SZ) and "updated" (REG_MULTI_SZ, the names in list order).  True
+    // when the key and both values were written; nothing is reported, and
+    // nothing is written when the product's location cannot be read.
+    // Values written before a failure stay written.
+    bool writePatchRecord(int patchNumber, const CKRXWCharString& description, const CKRXWCharStringList& files);
 
     // Loads both texts from the string table and hands them to showMessageText.
     int showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer);
