@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <utility>
 
 #include "krx_catch.h"
 #include "krx_dbllist.h"
@@ -13,6 +12,7 @@
 #include "krx_scoped_handle.h"
 #include "krx_windows_os_info.h"
 #include "patch_ids.h"
+#include "patch_text.h"
 
 CPatchHelper g_patchHelper;
 
@@ -21,18 +21,6 @@ namespace {
 bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     DWORD written = 0;
     return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
-}
-
-// The parts joined in order into result.  False, result untouched, when a
-// part could not be appended (no memory): a path or log entry that lost a
-// part must never be used in place of the whole.  Parts given as plain text
-// are converted first, which throws when that fails.
-template <class... Parts>
-bool joinText(CKRXWCharString& result, const Parts&... parts) {
-    CKRXWCharString joined;
-    if (!(joined.appendString(parts) && ...)) return false;
-    result = std::move(joined);
-    return true;
 }
 
 // The patch record's key path: the product's registry location, "\Patch\"

@@ -69,5 +69,8 @@ void runChecks(const wchar_t* lpCmdLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+    // Before anything can load a library: the installer runs elevated from
+    // whatever folder it was saved to.
+    restrictLibrarySearch();
     return runEntryBody(runChecks, lpCmdLine);
 }
