@@ -13,3 +13,13 @@ int runEntryBody(PatchRunBody pfnBody, const wchar_t* pszCommandLine) {
     KRX_CATCH_ALL(::GetLastError())
     return 0;
 }
+
+bool restrictLibrarySearch() {
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+    const HMODULE hKernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (hKernel == nullptr) return false;
+    const SetDefaultDllDirectoriesFn pfnSet =
+        reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(::GetProcAddress(hKernel, "SetDefaultDllDirectories")));
+    return pfnSet != nullptr && pfnSet(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
+}

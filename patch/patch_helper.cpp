@@ -3,14 +3,16 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <utility>
 
 #include "krx_catch.h"
-#include "krx_registry_key.h"
+#include "krx_dbllist.h"
+#include "krx_product_vtx.h"
+#include "krx_registry_multi_string.h"
+#include "krx_registry_string.h"
 #include "krx_scoped_handle.h"
 #include "krx_windows_os_info.h"
 #include "patch_ids.h"
-#include "patch_probe.h"
+#include "patch_text.h"
 
 CPatchHelper g_patchHelper;
 
@@ -21,16 +23,16 @@ bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
 }
 
-// The parts joined in order into result.  False, result untouched, when a
-// part could not be appended (no memory): a path or log entry that lost a
-// part must never be used in place of the whole.  Parts given as plain text
-// are converted first, which throws when that fails.
-template <class... Parts>
-bool joinText(CKRXWCharString& result, const Parts&... parts) {
-    CKRXWCharString joined;
-    if (!(joined.appendString(parts) && ...)) return false;
-    result = std::move(joined);
-    return true;
+// The patch record's key path: the product's registry location, "\Patch\"
+// and the patch number.  False when the location cannot be read or the path
+// cannot be built whole: a path that lost a part could name another key,
+// even the root itself, which always exists.  Throws when a number or text
+// cannot be converted.
+bool patchRecordPath(int patchNumber, CKRXWCharString& path) {
+    CKRXProduct_VTX product;
+    CKRXWCharString location;
+    return product.getRegistryLocation(location) &&
+           joinText(path, location, L"\\Patch\\", CKRXWCharString(patchNumber));
 }
 
 // The message box, titled with the product's title when title is empty.
@@ -88,8 +90,9 @@ bool CPatchHelper::getOSInfo(int* pFamily, int* pArchitecture) {
 bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
     if (!pVersion) return false;
     try {
+        CKRXProduct_VTX product;
         CKRXWCharString text;
-        if (!patch_probe::getProductItem(patch_probe::riVersion, text)) return false;
+        if (!product.getProductVersion(text)) return false;
         // Fields 1 and 2 joined as text: 8.30.15 gives "830".  The number keeps 0
         // when there are fewer than two fields or the joined text is no decimal.
         // parse answers false for a missing field and for a lack of memory
@@ -115,17 +118,29 @@ bool CPatchHelper::getInstalledVersion(InstalledVersion* pVersion) {
 
 bool CPatchHelper::isPatchRecorded(int patchNumber) {
     try {
-        // A path that lost a part could name another key, even the root
-        // itself, which always exists: such a path counts as a failure.
-        CKRXWCharString location, path;
-        if (!patch_probe::getProductItem(patch_probe::riRegistryLocation, location) ||
-            !joinText(path, location, L"\\Patch\\", CKRXWCharString(patchNumber)))
-            return false;
+        CKRXWCharString path;
+        if (!patchRecordPath(patchNumber, path)) return false;
         CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ);
         return record.exists();
-    } catch (...) {
-        return false;
     }
+    KRX_CATCH_ALL(GetLastError())
+    return false;
+}
+
+bool CPatchHelper::writePatchRecord(int patchNumber, const CKRXWCharString& description,
+                                    const CKRXWCharStringList& files) {
+    try {
+        CKRXWCharString path;
+        if (!patchRecordPath(patchNumber, path)) return false;
+        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ);
+        if (!record.create()) return false;
+        CKRXRegistryString descriptionValue(HKEY_LOCAL_MACHINE, path, L"description", KEY_WRITE, true);
+        if (!descriptionValue.setValue(description, false)) return false;
+        CKRXRegistryMultiString updatedValue(HKEY_LOCAL_MACHINE, path, L"updated", KEY_WRITE, true);
+        return updatedValue.setValue(files, false);
+    }
+    KRX_CATCH_ALL(GetLastError())
+    return false;
 }
 
 int CPatchHelper::showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer) {
@@ -168,8 +183,9 @@ bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharStri
         // No name (one that could not be built): no path either.
         if (name.getLength() == 0) return false;
         if (name.contains(L":\\")) return path.copyFrom(name);
+        CKRXProduct_VTX product;
         CKRXWCharString folder;
-        patch_probe::getProductItem(patch_probe::riInstallDirectory, folder);
+        product.getInstallDirectory(folder);
         return joinText(path, folder, name);
     } catch (...) {
         return false;

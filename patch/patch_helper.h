@@ -2,6 +2,8 @@
 // The installer's context: the silent flag, the patch log's name, and the
 // operations through which every step of the installer talks to the user and
 // records what it did.  Exactly one instance exists (g_patchHelper).
+#include "krx_dbllist.h"
+#include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"
 
 // What getInstalledVersion reads: the product's version string and its first
@@ -10,6 +12,11 @@ struct InstalledVersion {
     CKRXWCharString text;
     int number = 0;
 };
+
+// killProcess reads the process IDs into a buffer of this many entries
+// first and grows it by the second number until the whole list fits.
+const unsigned long kProcessIdFirstEntries = 1024;
+const unsigned long kProcessIdGrowEntries = 200;
 
 class CPatchHelper {
 public:
@@ -26,9 +33,21 @@ public:
     // null output or an unreadable version string.
     bool getInstalledVersion(InstalledVersion* pVersion);
 
-    // True when the patch record key exists under the product's registry key.
+    // The patch record is the key <product's registry location>\Patch\<patch
+    // number> under HKEY_LOCAL_MACHINE in the native registry view, the
+    // location as CKRXProduct_VTX::getRegistryLocation reports it.
+
+    // True when the record key exists (KEY_READ), with or without values.
     // Any failure counts as "not recorded".
     bool isPatchRecorded(int patchNumber);
+
+    // Creates the record key (KEY_READ, kept when it exists) and writes, each
+    // through its own value object opened with KEY_WRITE, "description"
+    // (REG_SZ) and "updated" (REG_MULTI_SZ, the names in list order).  True
+    // when the key and both values were written; nothing is reported, and
+    // nothing is written when the product's location cannot be read.
+    // Values written before a failure stay written.
+    bool writePatchRecord(int patchNumber, const CKRXWCharString& description, const CKRXWCharStringList& files);
 
     // Loads both texts from the string table and hands them to showMessageText.
     int showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer);
@@ -50,8 +69,87 @@ public:
     // untouched, for an empty name or when the path cannot be built whole.
     bool resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path);
 
+    // --- Files and processes (patch_services.cpp) ---------------------------
+
+    // Absolute names (containing ":\") are returned unchanged; any other name
+    // is appended to the folder of this program's executable, taken without
+    // its trailing backslash, so such names begin with one
+    // ("\krxlkw_windows_hook.dll").  An executable path without any
+    // backslash gives the current directory instead.  False, path untouched,
+    // for an empty name, an executable or current-directory path that cannot
+    // be read whole, or a path that cannot be built whole.
+    bool resolveInstallerPath(const CKRXWCharString& name, CKRXWCharString& path);
+
+    // The two words of the file's fixed version information
+    // (dwFileVersionMS, dwFileVersionLS), read through version.dll of the
+    // system folder (loadVersionLibrary).  False, words untouched, for a
+    // missing file, a file without version information, or a root block too
+    // short to hold the fixed information.
+    bool getFileVersion(const CKRXWCharString& path, unsigned long& ulFirst, unsigned long& ulSecond);
+
+    // The new file (an absolute path) against the installed one (a name
+    // resolved with resolveProductPath), first words first, each compared as
+    // an unsigned 32-bit number: -1 new file older, 0 same version, 1 newer;
+    // 2 when they cannot be compared (either version unreadable, or 0.0).
+    int compareFileVersions(const CKRXWCharString& newPath, const CKRXWCharString& installedName);
+
+    // Terminates (exit code 0) the first running process whose main module
+    // path equals the resolved imageName exactly (same length, same code
+    // units: another letter case is another path).  The process IDs are read
+    // into a buffer of ulFirstEntries entries, grown by ulGrowEntries until
+    // the whole list fits.  Logs, in order: the target path + " need be
+    // killed.", the main-module path of every process examined before the
+    // match (an empty line where it cannot be read; processes that cannot be
+    // opened are skipped unlogged), then the 1122 text with the matching path
+    // (logged only, never shown).  Processes after the match are neither read
+    // nor logged.  Nonzero when the matching process was terminated; 0 when
+    // the process list or the target cannot be had (nothing logged), when no
+    // process matches, or when termination fails.
+    int killProcess(const CKRXWCharString& imageName, unsigned long ulFirstEntries = kProcessIdFirstEntries,
+                    unsigned long ulGrowEntries = kProcessIdGrowEntries);
+
+    // Replaces the installed library destination (resolved with
+    // resolveProductPath; an empty destination takes the source's file
+    // name) by source (resolved with resolveInstallerPath):
+    // - the installed file is first moved to destination + ".bak", replacing
+    //   an earlier backup; a destination that does not exist gets no backup
+    //   (an earlier ".bak" then stays as it is);
+    // - an installed file that cannot be moved to its backup is left in
+    //   place and the replacement fails, so that no library is ever replaced
+    //   without its backup;
+    // - then source is copied onto destination.
+    // True when the new file is in place; the replacement is then recorded
+    // for restoreReplacedFiles.  On failure the product keeps the library it
+    // had: a backup made by this call is moved back at once, before anything
+    // is shown.  The failure is then reported as message 1200 (shown unless
+    // silent, logged with its answer), followed in the log by the 1121 text
+    // with the destination path and, when a backup had been made, by the
+    // line telling whether it was restored ("Restored file <dst> from
+    // <dst>.bak" or "Failed to restore file <dst> from <dst>.bak"; the backup
+    // then stays where it is).
+    bool replaceFile(const CKRXWCharString& source, const CKRXWCharString& destination);
+
+    // Undoes the replacements recorded since the last call, latest first:
+    // a library that had a backup is moved back from it ("Restored file
+    // <dst> from <dst>.bak"), a library that did not exist before is removed
+    // ("Removed file <dst>, which did not exist before the patch"); each is
+    // logged, failures too ("Failed to restore file <dst> from <dst>.bak",
+    // "Failed to remove file <dst>"; the file is then left as it is).  The
+    // record is emptied.  True when every replacement was undone (also when
+    // there was none).
+    bool restoreReplacedFiles();
+
+    // How many replacements are recorded for restoreReplacedFiles.
+    unsigned long getReplacedCount() const { return m_replaced.getCount(); }
+
     int m_bSilent;
     CKRXWCharString m_strLogFileName;
+
+private:
+    // Full destination paths of this run's replacements, in order.  The node
+    // identifier of replacement k (counted from 1) is k when a backup of the
+    // library it replaced exists, -k when the destination did not exist.
+    CKRXDblList<CKRXObjNode<CKRXWCharString>, CKRXWCharString> m_replaced;
 };
 
 extern CPatchHelper g_patchHelper;
@@ -59,6 +157,17 @@ extern CPatchHelper g_patchHelper;
 // Loads a string-table text of this program into a 300-unit buffer; the
 // invalid (empty) string when the selected language has no text for the ID.
 CKRXWCharString loadPatchString(unsigned int id);
+
+// String-table text id with path in place of its first "%s"; the text as
+// loaded when it has none (an empty text where the language lacks it).
+// False, text untouched, when it cannot be built whole.
+bool formatPatchString(unsigned int id, const CKRXWCharString& path, CKRXWCharString& text);
+
+// version.dll, through which getFileVersion reads version resources: loaded
+// from the system folder only (krxLoadSystemLibrary), never from the
+// installer's folder or the current directory.  An empty holder when it
+// cannot be loaded.
+CKRXScopedModule loadVersionLibrary();
 
 // The text of a string for the platform's calls: "" for the invalid string.
 inline const wchar_t* wideText(const CKRXWCharString& s) { return s.isValid() ? s.getWideBuffer() : L""; }

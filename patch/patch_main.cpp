@@ -4,10 +4,10 @@
 // patch record.
 #include <windows.h>
 
+#include "krx_product_vtx.h"
 #include "patch_entry.h"
 #include "patch_helper.h"
 #include "patch_ids.h"
-#include "patch_probe.h"
 
 namespace {
 
@@ -22,6 +22,12 @@ bool hasSwitch(const CKRXWCharString& commandLine, const wchar_t* const (&spelli
 const wchar_t* const kSilentSwitch[4] = {L"/s", L"/S", L"-s", L"-S"};
 const wchar_t* const kUpdateSwitch[4] = {L"/u", L"/U", L"-u", L"-U"};
 
+// Installed in any version, as the product's detection defines it.
+bool productInstalled() {
+    CKRXProduct_VTX product;
+    return product.isInstalled(KRX_DONT_CARE, KRX_DONT_CARE, KRX_DONT_CARE, KRX_DONT_CARE);
+}
+
 void refuse(unsigned int messageId) {
     g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
@@ -31,7 +37,7 @@ void runChecks(const wchar_t* lpCmdLine) {
     g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
     const bool updateSwitch = hasSwitch(commandLine, kUpdateSwitch);
 
-    if (!patch_probe::isProductInstalled()) {
+    if (!productInstalled()) {
         refuse(IDS_PRODUCT_NOT_INSTALLED);
         return;
     }
@@ -63,5 +69,8 @@ void runChecks(const wchar_t* lpCmdLine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int) {
+    // Before anything can load a library: the installer runs elevated from
+    // whatever folder it was saved to.
+    restrictLibrarySearch();
     return runEntryBody(runChecks, lpCmdLine);
 }
