@@ -15,9 +15,12 @@
 // ratios (each round compares two runs made close together, which is the
 // steadier figure on a busy machine), the spread of those ratios (lowest
 // and highest), and our time per 1,000 values, which shows how the time
-// grows with N. reg's times include starting reg.exe; the start alone is
-// printed once (reg query of an empty key). The machine's load average
-// (/proc/loadavg, as Wine shows it on drive Z:) is printed with each N.
+// grows with N. reg's times include starting reg.exe, detached from any
+// console (a hidden console of its own would cost it a conhost.exe each
+// time); the start alone is printed once (reg query of an empty key). The
+// machine's load average (/proc/loadavg, as Wine shows it on drive Z:) is
+// printed with each N. scripts/bench-regfile runs everything on one CPU
+// (see there why).
 //
 //   scripts/bench-regfile [-r ROUNDS] [N ...]   (builds, makes a prefix, runs, cleans up)
 //   wine build/bin/krx_regfile_bench.exe [-r ROUNDS] [N ...]
@@ -115,7 +118,7 @@ double runReg(const std::wstring& arguments)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     const double start = now();
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
                         &startup, &process))
         fail("reg.exe could not be started");
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -536,11 +536,108 @@ struct EntryData
     CKRXWCharString text() const { return stringOf(line.substr(begin), L"data"); }
 };
 
+// --- Import: data as the export lays it out ---------------------------------------------------
+// Data laid out exactly as the export writes it is decoded here directly.
+// The string class's decoding, which gives the same bytes for it, costs
+// several allocations per value, a good part of an import's time. Any
+// other data goes to the string class.
+
+int hexDigitValue(wchar_t unit)
+{
+    if (unit >= L'0' && unit <= L'9')
+        return unit - L'0';
+    if (unit >= L'A' && unit <= L'F')
+        return unit - L'A' + 10;
+    if (unit >= L'a' && unit <= L'f')
+        return unit - L'a' + 10;
+    return -1;
+}
+
+// "0x" and eight hexadecimal digits.
+bool writtenDword(const EntryData& data, unsigned long& ulValue)
+{
+    const wchar_t* p = data.units();
+    if (data.length() != 10 || p[0] != L'0' || p[1] != L'x')
+        return false;
+    unsigned long ulRead = 0;
+    for (size_t i = 2; i < 10; ++i)
+    {
+        const int digit = hexDigitValue(p[i]);
+        if (digit < 0)
+            return false;
+        ulRead = (ulRead << 4) | static_cast<unsigned long>(digit);
+    }
+    ulValue = ulRead;
+    return true;
+}
+
+// Byte codes of two hexadecimal digits each, one space between, at least
+// one: their bytes appended as whole UTF-16 units (an odd count padded with
+// 00). False, bytes as they were, for any other layout.
+bool appendWrittenCodes(const wchar_t* pCodes, size_t ulLength, std::vector<unsigned char>& bytes)
+{
+    if (ulLength % 3 != 2)
+        return false;
+    const size_t ulAt = bytes.size();
+    for (size_t i = 0; i < ulLength; i += 3)
+    {
+        const int high = hexDigitValue(pCodes[i]);
+        const int low = hexDigitValue(pCodes[i + 1]);
+        if (high < 0 || low < 0 || (i + 2 < ulLength && pCodes[i + 2] != L' '))
+        {
+            bytes.resize(ulAt);
+            return false;
+        }
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    if ((bytes.size() - ulAt) % 2 != 0)
+        bytes.push_back(0);
+    return true;
+}
+
+// Such code strings joined by "," (none of them empty): each one's text up
+// to its first NUL unit, the empty ones left out, then the final NUL. False,
+// value as it was, for any other layout.
+bool writtenMultiString(const EntryData& data, ValueData& value)
+{
+    const wchar_t* p = data.units();
+    const size_t ulLength = data.length();
+    if (ulLength == 0)
+        return false;
+    const size_t ulAt = value.bytes.size();
+    std::vector<unsigned char> units;
+    for (size_t begin = 0; begin <= ulLength;)
+    {
+        size_t end = begin;
+        while (end < ulLength && p[end] != L',')
+            ++end;
+        units.clear();
+        if (!appendWrittenCodes(p + begin, end - begin, units))
+        {
+            value.bytes.resize(ulAt);
+            return false;
+        }
+        size_t ulTextBytes = 0;
+        while (ulTextBytes < units.size() && (units[ulTextBytes] != 0 || units[ulTextBytes + 1] != 0))
+            ulTextBytes += 2;
+        if (ulTextBytes != 0)
+        {
+            value.bytes.insert(value.bytes.end(), units.begin(), units.begin() + ulTextBytes);
+            value.appendNul();
+        }
+        begin = end + 1;
+    }
+    value.appendNul();
+    return true;
+}
+
+// --- Import: entries -----------------------------------------------------------------------
+
 // Each returns false when the entry is skipped.
 bool dwordData(const EntryData& data, ValueData& value)
 {
     unsigned long ulValue = 0;
-    if (!data.text().getAsNumber(ulValue, nsHex))
+    if (!writtenDword(data, ulValue) && !data.text().getAsNumber(ulValue, nsHex))
         return false;  // not a number
     value.type = REG_DWORD;
     for (int i = 0; i < 4; ++i)
@@ -561,19 +658,23 @@ bool textData(const EntryData& data, DWORD dwType, ValueData& value)
 
 bool binaryData(const EntryData& data, ValueData& value)
 {
+    value.type = REG_BINARY;
+    if (appendWrittenCodes(data.units(), data.length(), value.bytes))
+        return true;
     CKRXBuffer<unsigned short> units;
     if (!decodeUnits(data.text(), units))
         return false;  // not byte codes
-    value.type = REG_BINARY;
     value.appendUnits(units.getBuffer(), units.getNumElems());
     return true;
 }
 
 bool multiStringData(const EntryData& data, ValueData& value)
 {
+    value.type = REG_MULTI_SZ;
+    if (writtenMultiString(data, value))
+        return true;
     CKRXWCharStringList pieces;
     data.text().parseToList(pieces, L",", pmFromStart);
-    value.type = REG_MULTI_SZ;
     CKRXWCharString codes;
     for (bool bMore = pieces.moveFirst(); bMore; bMore = pieces.moveNext())
     {
@@ -600,9 +701,17 @@ bool isTag(const std::wstring& line, size_t begin, size_t end, const wchar_t* sz
     return line.compare(begin, end - begin, szTag) == 0;
 }
 
+// The value and name buffers of an entry, kept from entry to entry so that
+// they are allocated once per section rather than once per value.
+struct EntryScratch
+{
+    ValueData value;
+    std::wstring name;
+};
+
 // One entry line "name=TAG:data" into the open key. Throws
 // CKRXRegValueSetException when its value cannot be set.
-void importEntry(HKEY hKey, const std::wstring& keyPath, const std::wstring& line)
+void importEntry(HKEY hKey, const std::wstring& keyPath, const std::wstring& line, EntryScratch& scratch)
 {
     const size_t equals = line.find(L'=');
     const size_t colon = equals == std::wstring::npos ? equals : line.find(L':', equals + 1);
@@ -610,7 +719,9 @@ void importEntry(HKEY hKey, const std::wstring& keyPath, const std::wstring& lin
         return;  // no tag: ignored
     const EntryData data = {line, colon + 1};
     const size_t tag = equals + 1;
-    ValueData value;
+    ValueData& value = scratch.value;
+    value.type = REG_NONE;
+    value.bytes.clear();
     bool bSet = false;
     if (isTag(line, tag, colon, L"REG_SZ"))
         bSet = textData(data, REG_SZ, value);
@@ -624,7 +735,8 @@ void importEntry(HKEY hKey, const std::wstring& keyPath, const std::wstring& lin
         bSet = multiStringData(data, value);
     if (!bSet)
         return;  // unknown tag, or data that is not what the tag says: skipped
-    const std::wstring name = line.substr(0, equals);
+    std::wstring& name = scratch.name;
+    name.assign(line, 0, equals);
     const LONG lResult = ::RegSetValueExW(hKey, name.c_str(), 0, value.type,
                                           value.bytes.empty() ? nullptr : value.bytes.data(),
                                           static_cast<DWORD>(value.bytes.size()));
@@ -642,8 +754,9 @@ struct SectionLines
 
 void importEntries(HKEY hKey, const std::wstring& keyPath, const SectionLines& section)
 {
+    EntryScratch scratch;
     for (const std::wstring& line : section.lines)
-        importEntry(hKey, keyPath, line);
+        importEntry(hKey, keyPath, line, scratch);
 }
 
 // One section into its key, opened once for all its values. One
