@@ -16,9 +16,18 @@
 // The two programs take turns (the order flips every round, after one
 // unmeasured warm-up run of each); each time is from CreateProcessW to the
 // end of the process. Medians are printed with their ratio (patch / empty).
+// Two more timings, not part of the ratio, show where the patch run's time
+// goes: empty_gui_imports.exe, which only imports the system libraries that
+// the installer imports (their start-up is part of any run of the
+// installer), and patch8104.exe /s /u right after a patch, which ends as soon
+// as it has found the record (start-up, product detection, the record check).
 //
 //   scripts/bench-startup [ROUNDS]       (builds, makes a prefix, runs, cleans up)
-//   wine build/bin/krx_startup_bench.exe [ROUNDS]    (default 15, at least 10)
+//   wine build/bin/krx_startup_bench.exe [ROUNDS]    (default 21, at least 10)
+//   wine build/bin/krx_startup_bench.exe --reset     (set up, put the product back, end)
+//   wine build/bin/krx_startup_bench.exe --check     (exit code 0 when fully patched)
+// The last two let scripts/bench-startup time the programs as started from
+// outside Wine, "wine program", the other way of starting them.
 
 #include <windows.h>
 
@@ -155,7 +164,8 @@ void setUpMachine(const std::wstring& bin)
     setString(kProductKey, KEY_WOW64_32KEY, L"InstallPath", kInstallDir32);
     setDword(kPolicyKey, L"VTXInstall", 1);
     copy(bin + L"patch8104.exe", std::wstring(kInstallerDir) + L"patch8104.exe");
-    copy(bin + L"empty_gui.exe", std::wstring(kInstallerDir) + L"empty_gui.exe");
+    for (const wchar_t* program : {L"empty_gui.exe", L"empty_gui_imports.exe"})
+        copy(bin + program, std::wstring(kInstallerDir) + program);
     for (const Library& library : kLibraries)
         copy(bin + kNewLibrary, std::wstring(kInstallerDir) + library.name);
 }
@@ -188,11 +198,11 @@ void checkPatched(const std::wstring& bin)
             fail("the patch run left an old library in place");
 }
 
-// Starts the program with " /s" from the installer's folder and waits for
-// its end; its time in seconds, from creation to end.
-double timedRun(const wchar_t* program)
+// Starts the program with these switches from the installer's folder and
+// waits for its end; its time in seconds, from creation to end.
+double timedRun(const wchar_t* program, const wchar_t* switches = L"/s")
 {
-    std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + program + L"\" /s";
+    std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + program + L"\" " + switches;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -215,10 +225,20 @@ double patchRun(const std::wstring& bin)
     return elapsed;
 }
 
-double emptyRun()
+// Right after a patch run: the record is there, so "/s /u" ends at its check.
+double recordedRun(const std::wstring& bin)
+{
+    resetProduct(bin);
+    timedRun(L"patch8104.exe");
+    checkPatched(bin);
+    RegFlushKey(HKEY_LOCAL_MACHINE);
+    return timedRun(L"patch8104.exe", L"/s /u");
+}
+
+double emptyRun(const wchar_t* program)
 {
     RegFlushKey(HKEY_LOCAL_MACHINE);
-    return timedRun(L"empty_gui.exe");
+    return timedRun(program);
 }
 
 double median(std::vector<double> times)
@@ -228,9 +248,17 @@ double median(std::vector<double> times)
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
-void printRow(const char* what, const std::vector<double>& times)
+struct Timing
 {
-    std::printf("%-30s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, median(times) * 1000,
+    const char* what;
+    double (*run)(const std::wstring& bin);
+    std::vector<double> times;
+};
+
+void printRow(const Timing& timing)
+{
+    const std::vector<double>& times = timing.times;
+    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", timing.what, median(times) * 1000,
                 *std::min_element(times.begin(), times.end()) * 1000,
                 *std::max_element(times.begin(), times.end()) * 1000);
 }
@@ -239,35 +267,50 @@ void printRow(const char* what, const std::vector<double>& times)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const std::wstring bin = binDir();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--reset")
+    {
+        setUpMachine(bin);
+        resetProduct(bin);
+        return 0;
+    }
+    if (mode == "--check")
+    {
+        checkPatched(bin);
+        return 0;
+    }
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
     if (rounds < 10)
         fail("at least 10 rounds are needed");
-    const std::wstring bin = binDir();
     setUpMachine(bin);
 
-    patchRun(bin);
-    emptyRun();
-    std::vector<double> patch, empty;
+    // The first two make the ratio; the others show where the time goes.
+    Timing timings[] = {
+        {"patch8104.exe /s, full 64-bit", patchRun, {}},
+        {"empty_gui.exe", [](const std::wstring&) { return emptyRun(L"empty_gui.exe"); }, {}},
+        {"  empty_gui_imports.exe", [](const std::wstring&) { return emptyRun(L"empty_gui_imports.exe"); }, {}},
+        {"  patch8104.exe /s /u, recorded", recordedRun, {}},
+    };
+    const int count = sizeof(timings) / sizeof(timings[0]);
+    for (Timing& timing : timings)
+        timing.run(bin);
     for (int round = 0; round < rounds; ++round)
-    {
-        if (round % 2 == 0)
+        for (int i = 0; i < count; ++i)
         {
-            patch.push_back(patchRun(bin));
-            empty.push_back(emptyRun());
+            Timing& timing = timings[round % 2 == 0 ? i : count - 1 - i];
+            timing.times.push_back(timing.run(bin));
         }
-        else
-        {
-            empty.push_back(emptyRun());
-            patch.push_back(patchRun(bin));
-        }
-    }
     resetProduct(bin);
 
-    std::printf("%d rounds each, taking turns, after one warm-up run of each\n", rounds);
-    printRow("patch8104.exe /s (64-bit)", patch);
-    printRow("empty_gui.exe", empty);
-    const double ratio = median(patch) / median(empty);
+    std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
+    printRow(timings[0]);
+    printRow(timings[1]);
+    const double ratio = median(timings[0].times) / median(timings[1].times);
     std::printf("ratio of medians %.2f (target at most %.1f): %s\n", ratio, kTarget,
                 ratio <= kTarget ? "within the target" : "ABOVE the target");
+    std::printf("where the time goes:\n");
+    for (int i = 2; i < count; ++i)
+        printRow(timings[i]);
     return 0;
 }
