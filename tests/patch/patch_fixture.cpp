@@ -73,7 +73,9 @@ void PatchInstallerTest::SetUp() {
 void PatchInstallerTest::provideLibrary(const wchar_t* name, const std::wstring& version) {
     const std::wstring path = std::wstring(kInstallerDir) + L"\\" + name;
     DeleteFileW(path.c_str());
-    if (!version.empty()) ASSERT_TRUE(krxtest::copyTestLibrary(version, path)) << version.c_str();
+    if (!version.empty()) {
+        ASSERT_TRUE(krxtest::copyTestLibrary(version, path)) << version.c_str();
+    }
 }
 
 void PatchInstallerTest::TearDown() { forgetProduct(); }
