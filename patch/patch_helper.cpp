@@ -143,6 +143,17 @@ bool CPatchHelper::writePatchRecord(int patchNumber, const CKRXWCharString& desc
     return false;
 }
 
+bool CPatchHelper::removePatchRecord(int patchNumber) {
+    try {
+        CKRXWCharString path;
+        if (!patchRecordPath(patchNumber, path)) return false;
+        const LONG lResult = RegDeleteKeyW(HKEY_LOCAL_MACHINE, wideText(path));
+        return lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND;
+    }
+    KRX_CATCH_ALL(GetLastError())
+    return false;
+}
+
 int CPatchHelper::showMessage(unsigned int titleId, unsigned int textId, unsigned int style, int defaultAnswer) {
     return showMessageText(loadPatchString(titleId), loadPatchString(textId), style, defaultAnswer);
 }

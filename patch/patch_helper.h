@@ -142,6 +142,51 @@ public:
     // How many replacements are recorded for restoreReplacedFiles.
     unsigned long getReplacedCount() const { return m_replaced.getCount(); }
 
+    // Forgets the recorded replacements without undoing them: once the
+    // patch is complete they are final.
+    void keepReplacedFiles() { m_replaced.clear(); }
+
+    // --- The patch procedure (patch_procedure.cpp) ---------------------------
+
+    // Applies the patch once every check of the entry point has passed.
+    // architecture 2: the 32-bit libraries into the install folder;
+    // architecture 1: the 64-bit libraries into the install folder, then the
+    // 32-bit ones into the product's 32-bit folder (read32BitFolder); any
+    // other code: message 1120 and nothing else.  In order:
+    // - the new window-hook library of the branch against the installed one
+    //   (compareFileVersions): the same version ends the run with message
+    //   1170, an older new one with message 1130, with nothing touched;
+    // - every library of the branch must lie beside the installer, or the
+    //   run ends with message 1200 and "Failed to find file <source>" before
+    //   the product's process is stopped;
+    // - killProcess("lockwell.exe"), then a wait of 5000 ms only when a
+    //   process was terminated;
+    // - replaceFile for each library in turn.  When one fails (replaceFile
+    //   reports it: message 1200 and the 1121 line), the libraries already
+    //   replaced are restored from their backups, latest first, each logged
+    //   (restoreReplacedFiles), and the run ends: the product is as it was,
+    //   and a later run can apply the patch;
+    // - the patch record (recordAppliedPatch).  When it cannot be written,
+    //   the patch is not applied either: message 1200, "Failed to write the
+    //   patch record", and every library restored as above;
+    // - message 1160 with Yes and No (default No); Yes restarts the machine
+    //   (CKRXWinReboot::rebootSystem without a further question).
+    // Anything thrown is logged (krx_catch.h); before the record was written
+    // it ends the run like a failed replacement, with message 1200.
+    void applyPatch(int architecture);
+
+    // Writes the patch record of a branch: "updated" lists
+    // krxlkw_windows_hook.dll and krxlkw_keyboard_hook.dll, for architecture
+    // 1 further krxlkw_windows_hook_x64.dll and krxlkw_keyboard_hook_x64.dll.
+    // True when it is written whole.  Otherwise a record key that was not
+    // there before the call is removed again, so that no later run takes a
+    // half-written record for an applied patch; false.
+    bool recordAppliedPatch(int architecture);
+
+    // Removes the patch record key (native view, with whatever values it
+    // holds).  True when it is gone or was never there.
+    bool removePatchRecord(int patchNumber);
+
     int m_bSilent;
     CKRXWCharString m_strLogFileName;
 
@@ -153,6 +198,13 @@ private:
 };
 
 extern CPatchHelper g_patchHelper;
+
+// The product's 32-bit folder: "InstallPath" under HKEY_LOCAL_MACHINE
+// "Software\Norvik\Vaultrix" read through the 32-bit registry view (the
+// legacy location is not asked).  The invalid (empty) string when it cannot
+// be read, which leaves the 32-bit libraries' names bare, so that they go to
+// the install folder.
+CKRXWCharString read32BitFolder();
 
 // Loads a string-table text of this program into a 300-unit buffer; the
 // invalid (empty) string when the selected language has no text for the ID.

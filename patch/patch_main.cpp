@@ -1,7 +1,7 @@
 // Entry point of patch8104.exe: reads the two switches, runs the applicability
-// checks in their fixed order and reports the first one that refuses.  The
-// exit code is always 0; the outcome is in the messages, the patch log and the
-// patch record.
+// checks in their fixed order and reports the first one that refuses, or
+// applies the patch when every check passes.  The exit code is always 0; the
+// outcome is in the messages, the patch log and the patch record.
 #include <windows.h>
 
 #include "krx_product_vtx.h"
@@ -63,7 +63,7 @@ void runChecks(const wchar_t* lpCmdLine) {
         refuse(IDS_VERSION_NOT_SUPPORTED);
         return;
     }
-    // Every check passed.  Replacing the libraries comes with the patch procedure.
+    g_patchHelper.applyPatch(architecture);
 }
 
 }  // namespace

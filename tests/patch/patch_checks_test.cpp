@@ -42,23 +42,30 @@ TEST_P(Outcomes, ShowsTheFirstRefusalAndLogsTheAnswer) {
     if (c.recorded) recordPatch();
     if (c.windows) setWindowsVersion(c.windows);
 
-    BoxRun r = run(L"");
+    // When every check passes, the patch is applied and the restart question
+    // is answered No.
+    krxtest::RunOptions options;
+    options.clicks = c.text ? L"ok" : L"no";
+    BoxRun r = run(L"", options);
 
     // The log lives in the install folder whenever "InstallPath" can be read,
     // in the current directory otherwise.
     std::vector<unsigned char> log = c.registered ? installLog() : workLog();
+    ASSERT_EQ(1u, r.boxes.size());
+    EXPECT_EQ(kTitle, r.boxes[0].first);
     if (c.text) {
-        ASSERT_EQ(1u, r.boxes.size());
-        EXPECT_EQ(kTitle, r.boxes[0].first);
         EXPECT_EQ(*c.text, r.boxes[0].second);
         EXPECT_EQ(utf16File({answered(*c.text, 1)}), log);
     } else {
-        EXPECT_TRUE(r.boxes.empty());
-        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(kText1160, r.boxes[0].second);
+        const std::vector<std::wstring> entries = logEntries(log);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(std::wstring(kInstallDir) + L"lockwell.exe need be killed.", entries.front());
+        EXPECT_EQ(answered(kText1160, IDNO), entries.back());
     }
-    EXPECT_FALSE(krxtest::regKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch\\8104") &&
-                 !c.recorded)
-        << "a refusal must not write the patch record";
+    EXPECT_EQ(c.recorded || !c.text,
+              krxtest::regKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch\\8104"))
+        << "only an applied patch writes the patch record";
 }
 
 INSTANTIATE_TEST_SUITE_P(Patch, Outcomes, ::testing::ValuesIn(kOutcomes),
@@ -148,7 +155,9 @@ TEST_P(Versions, AreReadAsFirstTwoFieldsJoined) {
     if (c.text) {
         EXPECT_EQ(utf16File({answered(*c.text, 1)}), installLog());
     } else {
-        EXPECT_TRUE(installLog().empty());
+        const std::vector<std::wstring> entries = logEntries(installLog());
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(answered(kText1160, IDNO), entries.back()) << "the patch was applied";
     }
 }
 
@@ -161,13 +170,16 @@ protected:
     void setPolicy(HKEY root, const wchar_t* path, DWORD value) {
         ASSERT_TRUE(krxtest::setRegDword(root, path, L"VTXInstall", value));
     }
+    // Installed: the patch was applied (the silent restart question is the
+    // log's last entry); otherwise the log holds the 1180 refusal alone.
     bool installedSilently() {
         BoxRun r = run(L"/s");
         EXPECT_TRUE(r.boxes.empty());
         std::vector<unsigned char> log = installLog();
-        if (log.empty()) return true;
-        EXPECT_EQ(utf16File({answered(kText1180, 1)}), log);
-        return false;
+        if (log == utf16File({answered(kText1180, 1)})) return false;
+        const std::vector<std::wstring> entries = logEntries(log);
+        EXPECT_FALSE(entries.empty());
+        return !entries.empty() && entries.back() == answered(kText1160, IDNO);
     }
 };
 
@@ -205,8 +217,11 @@ TEST_F(Detection, ProductInThe32BitViewOnlyIsFound) {
 TEST_F(Detection, LegacyLocationKeepsItsOwnRecord) {
     installProduct(L"8.30.15", kLegacyKey);
     EXPECT_TRUE(installedSilently());
+    EXPECT_TRUE(krxtest::regKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kLegacyKey) + L"\\Patch\\8104"));
+    EXPECT_FALSE(krxtest::regKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch\\8104"));
 
     recordPatch(kLegacyKey);
+    krxtest::makeEmptyFolder(L"C:\\e2e\\Vaultrix");
     BoxRun r = run(L"/s");
     EXPECT_EQ(utf16File({answered(kText1170, 1)}), installLog());
 

@@ -244,6 +244,24 @@ TEST_P(ProgramImports, LoadOnlyKnownLibraries) {
 INSTANTIATE_TEST_SUITE_P(Patch, ProgramImports, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+std::vector<std::string> sortedImports(const wchar_t* file) {
+    const PeFile pe(krxtest::readFileBytes(krxtest::binDir() + L"\\" + file));
+    std::vector<std::string> names;
+    if (!pe.valid()) return names;
+    for (const std::string& name : loadedLibraries(pe)) names.push_back(lowerCase(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The start-up benchmark weighs the installer against an empty program that
+// imports the same libraries, so that their start-up is not taken for the
+// installer's own work: the two lists must stay the same.
+TEST(EmptyGuiImports, ImportsWhatTheInstallerImports) {
+    const std::vector<std::string> installer = sortedImports(L"patch8104.exe");
+    ASSERT_FALSE(installer.empty());
+    EXPECT_EQ(installer, sortedImports(L"empty_gui_imports.exe"));
+}
+
 TEST(KnownLibraries, TakeOnlyBareNamesOfTheWindows7List) {
     const struct {
         const char* name;

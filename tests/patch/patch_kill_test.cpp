@@ -23,27 +23,11 @@ const std::wstring kProductDir = L"C:\\e2e\\Vaultrix Lockwell";
 const std::wstring kImage = kProductDir + L"\\lockwell.exe";
 const std::wstring kProductLog = kProductDir + L"\\patchlog8104.txt";
 
-struct Process {
-    DWORD id;
-    std::wstring image;  // empty when it cannot be read
-};
+using Process = krxtest::ProcessEntry;
 
 // The processes that the installer can open, in the platform's order, with
 // their image paths read as the installer reads them.
-std::vector<Process> openableProcesses() {
-    std::vector<DWORD> ids(4096);
-    DWORD bytes = 0;
-    if (!K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return {};
-    ids.resize(bytes / sizeof(DWORD));
-    std::vector<Process> processes;
-    for (DWORD id : ids) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, id);
-        if (!process) continue;
-        processes.push_back({id, krxtest::processImagePath(process)});
-        CloseHandle(process);
-    }
-    return processes;
-}
+std::vector<Process> openableProcesses() { return krxtest::openableProcesses(); }
 
 // Where the process with this ID stands among them; -1 when it is not there.
 int positionOf(const std::vector<Process>& processes, DWORD id) {

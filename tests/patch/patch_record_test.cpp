@@ -177,5 +177,101 @@ TEST_F(PatchRecord, IsWrittenWholeOrReportedAsNotWritten) {
         5000, prepare, [&] { return helper.writePatchRecord(8104, description, files); }, check));
 }
 
+// The record of an applied patch names the libraries of its branch.
+TEST_F(PatchRecord, OfAnAppliedPatchNamesTheLibrariesOfItsBranch) {
+    struct Case {
+        const char* name;
+        int architecture;
+        bool is64BitSet;
+    };
+    const Case cases[] = {{"32-bit branch", 2, false}, {"64-bit branch", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchInstallerTest::SetUp();
+        installProduct();
+        EXPECT_TRUE(CPatchHelper().recordAppliedPatch(c.architecture));
+        const std::vector<StoredValue> expected = {descriptionValue(),
+                                                   c.is64BitSet ? updatedValue(kFiles64) : updatedValue(kFiles32)};
+        EXPECT_EQ(expected, valuesOf(recordKey(kCurrentKey), KEY_WOW64_64KEY));
+    }
+}
+
+// A record key without its values would make every later run refuse as
+// "already installed": when the record cannot be written whole, a key the
+// call created is removed again; one that was there before stays.
+TEST_F(PatchRecord, OfAnAppliedPatchIsWrittenWholeOrLeavesNoNewKey) {
+    struct Case {
+        const char* name;
+        bool recordedBefore;
+    };
+    const Case cases[] = {{"no record before", false}, {"empty record key before", true}};
+    const std::vector<StoredValue> whole = {descriptionValue(), updatedValue(kFiles64)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchInstallerTest::SetUp();
+        installProduct();
+        CPatchHelper helper;
+        auto prepare = [&] {
+            krxtest::deleteRegTree(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch", KEY_WOW64_64KEY);
+            if (c.recordedBefore) recordPatch();
+        };
+        auto check = [&](const alloc_fault::SweepRun& run) {
+            SCOPED_TRACE(testing::Message() << "allocation " << run.ulSucceeding);
+            const bool keyThere = krxtest::regKeyExists(HKEY_LOCAL_MACHINE, recordKey(kCurrentKey));
+            if (run.bSucceeded) {
+                EXPECT_EQ(whole, valuesOf(recordKey(kCurrentKey), KEY_WOW64_64KEY));
+            } else {
+                EXPECT_EQ(c.recordedBefore, keyThere) << "a failed record left a new key, or removed an old one";
+            }
+            if (!run.bFailedAllocation) {
+                EXPECT_TRUE(run.bSucceeded) << "the run without a failure";
+            }
+        };
+        EXPECT_TRUE(alloc_fault::sweepAllocationFailures(
+            5000, prepare, [&] { return helper.recordAppliedPatch(1); }, check));
+    }
+}
+
+TEST_F(PatchRecord, IsRemovedWithItsValuesAndAMissingOneCountsAsRemoved) {
+    installProduct();
+    CPatchHelper helper;
+    ASSERT_TRUE(helper.recordAppliedPatch(1));
+    ASSERT_TRUE(krxtest::createRegKey(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch\\8105"));
+    EXPECT_TRUE(helper.removePatchRecord(8104));
+    EXPECT_FALSE(helper.isPatchRecorded(8104));
+    EXPECT_TRUE(krxtest::regKeyExists(HKEY_LOCAL_MACHINE, std::wstring(kCurrentKey) + L"\\Patch\\8105"))
+        << "another patch's record stays";
+    EXPECT_TRUE(helper.removePatchRecord(8104));
+}
+
+// The product's 32-bit folder is read from the current location in the
+// 32-bit registry view, and from nowhere else.
+TEST_F(PatchRecord, The32BitFolderIsReadThroughThe32BitViewOnly) {
+    const std::wstring kFolder = L"C:\\e2e\\Vaultrix x86\\";
+    struct Case {
+        const char* name;
+        const wchar_t* key;
+        REGSAM view;
+        std::wstring stored;
+        std::wstring read;
+    };
+    const Case cases[] = {
+        {"32-bit view", kCurrentKey, KEY_WOW64_32KEY, kFolder, kFolder},
+        {"native view only", kCurrentKey, KEY_WOW64_64KEY, kFolder, L""},
+        {"legacy location", kLegacyKey, KEY_WOW64_32KEY, kFolder, L""},
+        {"longest readable", kCurrentKey, KEY_WOW64_32KEY, L"C:\\" + std::wstring(256, L'x'),
+         L"C:\\" + std::wstring(256, L'x')},
+        {"too long to read", kCurrentKey, KEY_WOW64_32KEY, L"C:\\" + std::wstring(257, L'x'), L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchInstallerTest::SetUp();
+        installProduct();
+        ASSERT_TRUE(krxtest::setRegString(HKEY_LOCAL_MACHINE, c.key, L"InstallPath", c.stored, c.view));
+        const CKRXWCharString folder = read32BitFolder();
+        EXPECT_EQ(c.read, std::wstring(wideText(folder)));
+    }
+}
+
 }  // namespace
 }  // namespace patchtest

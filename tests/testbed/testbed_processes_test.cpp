@@ -178,6 +178,73 @@ TEST(FileHolder, LetsGoByItselfAfterItsTime) {
     EXPECT_TRUE(DeleteFileW(file.c_str()));
 }
 
+// The form for shell scripts: a marker file instead of named events.
+class MarkedHolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        krxtest::makeEmptyFolder(m_folder);
+        ASSERT_TRUE(krxtest::writeFileBytes(m_held, {'o', 'l', 'd'}));
+        ASSERT_TRUE(krxtest::writeFileBytes(m_other, {'n', 'e', 'w'}));
+    }
+    krxtest::ChildProcess start(const std::wstring& file, DWORD seconds) {
+        return krxtest::startProgram(krxtest::binDir() + L"\\fileholder.exe",
+                                     L"\"" + file + L"\" --while \"" + m_marker + L"\" " + std::to_wstring(seconds));
+    }
+    bool markerAppears() const {
+        for (int i = 0; i < 100; ++i, Sleep(100))
+            if (krxtest::fileExists(m_marker)) return true;
+        return false;
+    }
+    const std::wstring m_folder = L"C:\\testbed\\marked";
+    const std::wstring m_held = m_folder + L"\\krxlkw_keyboard_hook.dll";
+    const std::wstring m_other = m_folder + L"\\other.dll";
+    const std::wstring m_marker = m_folder + L"\\holding";
+};
+
+TEST_F(MarkedHolder, HoldsTheFileWhileTheMarkerExists) {
+    krxtest::ChildProcess holder = start(m_held, 60);
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(markerAppears());
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileW(m_other.c_str(), m_held.c_str(), FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+    Sleep(300);
+    EXPECT_TRUE(holder.running()) << "let go while the marker was still there";
+
+    ASSERT_TRUE(DeleteFileW(m_marker.c_str()));
+    DWORD code = 99;
+    ASSERT_TRUE(holder.wait(10000, code));
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(CopyFileW(m_other.c_str(), m_held.c_str(), FALSE)) << "error " << GetLastError();
+}
+
+TEST_F(MarkedHolder, RemovesTheMarkerWhenItsTimeIsUp) {
+    krxtest::ChildProcess holder = start(m_held, 1);
+    ASSERT_TRUE(holder.started());
+    DWORD code = 99;
+    ASSERT_TRUE(holder.wait(15000, code));
+    EXPECT_EQ(1u, code);
+    EXPECT_FALSE(krxtest::fileExists(m_marker));
+    EXPECT_TRUE(CopyFileW(m_other.c_str(), m_held.c_str(), FALSE)) << "error " << GetLastError();
+}
+
+TEST_F(MarkedHolder, AMissingFileIsNotHeldAndNoMarkerIsMade) {
+    // The holder ends at once here, so it is started and waited for directly.
+    std::wstring commandLine = L"\"" + krxtest::binDir() + L"\\fileholder.exe\" \"" + m_folder +
+                               L"\\missing.dll\" --while \"" + m_marker + L"\" 60";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    krxtest::ChildProcess holder(process.hProcess, process.dwProcessId);
+    CloseHandle(process.hThread);
+    DWORD code = 99;
+    ASSERT_TRUE(holder.wait(10000, code));
+    EXPECT_EQ(3u, code);
+    EXPECT_FALSE(krxtest::fileExists(m_marker));
+}
+
 WORD subsystemOf(const std::wstring& path) {
     const std::vector<unsigned char> bytes = krxtest::readFileBytes(path);
     if (bytes.size() < sizeof(IMAGE_DOS_HEADER)) return 0;

@@ -121,6 +121,17 @@ std::wstring processImagePath(HANDLE process) {
     return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
 }
 
+std::vector<ProcessEntry> openableProcesses() {
+    std::vector<ProcessEntry> processes;
+    for (DWORD id : allProcessIds()) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, id);
+        if (!process) continue;
+        processes.push_back({id, processImagePath(process)});
+        CloseHandle(process);
+    }
+    return processes;
+}
+
 bool copyFromBin(const std::wstring& name, const std::wstring& destination) {
     return CopyFileW((binDir() + L"\\" + name).c_str(), destination.c_str(), FALSE) != FALSE;
 }

@@ -61,6 +61,18 @@ std::vector<DWORD> processesWithImage(const std::wstring& imagePath);
 // The main module path of a running process; empty when it cannot be read.
 std::wstring processImagePath(HANDLE process);
 
+// A running process as the installer's scan sees it.
+struct ProcessEntry {
+    DWORD id;
+    std::wstring image;  // empty when it cannot be read
+};
+
+// The processes that can be opened as the installer opens them
+// (PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION), in the
+// platform's order, with their main module paths.  The platform lists
+// processes in the order they were started.
+std::vector<ProcessEntry> openableProcesses();
+
 // Copies the helper program or library `name` from the folder of the test
 // executables to `destination` (a full path), overwriting; true on success.
 bool copyFromBin(const std::wstring& name, const std::wstring& destination);

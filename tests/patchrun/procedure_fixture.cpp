@@ -1,0 +1,156 @@
+#include "procedure_fixture.h"
+
+#include <cstdio>
+
+#include "krx_test_libraries.h"
+
+namespace proctest {
+
+const wchar_t kProductDir[] = L"C:\\e2e\\Vaultrix Lockwell\\";
+const wchar_t k32BitDir[] = L"C:\\e2e\\Vaultrix x86\\";
+const wchar_t kOldVersion[] = L"8.30.15.0";
+const std::wstring kDescription =
+    L"Resolve the problem that Lockwell cause that text can not be highlighted by cursor in Office 2007.";
+
+namespace {
+
+void addFilesOf(const std::wstring& folder, Files& files) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (std::wstring(found.cFileName) == kLogName) continue;
+        files[folder + found.cFileName] = krxtest::readFileBytes(folder + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+std::wstring freshTempFile(const wchar_t* prefix) {
+    wchar_t dir[MAX_PATH] = {}, file[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, prefix, 0, file);
+    DeleteFileW(file);
+    return file;
+}
+
+bool queryValue(HKEY key, const wchar_t* name, DWORD expectedType, std::vector<wchar_t>& data) {
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != expectedType)
+        return false;
+    data.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) ==
+           ERROR_SUCCESS;
+}
+
+// Wine runs winemenubuilder.exe for a while after a prefix has started: a
+// scan must not see a process that ends before the installer looks.
+void waitForWineMenuBuilder() {
+    const std::wstring suffix = L"\\winemenubuilder.exe";
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        bool running = false;
+        for (const krxtest::ProcessEntry& process : krxtest::openableProcesses())
+            running = running || (process.image.size() >= suffix.size() &&
+                                  process.image.compare(process.image.size() - suffix.size(), suffix.size(), suffix) == 0);
+        if (!running) return;
+        Sleep(100);
+    }
+}
+
+}  // namespace
+
+std::wstring versionOf(const std::wstring& path) {
+    if (!krxtest::fileExists(path)) return L"";
+    DWORD ms = 0, ls = 0;
+    if (!krxtest::readFileVersion(path, ms, ls)) return L"none";
+    return std::to_wstring(HIWORD(ms)) + L"." + std::to_wstring(LOWORD(ms)) + L"." + std::to_wstring(HIWORD(ls)) +
+           L"." + std::to_wstring(LOWORD(ls));
+}
+
+bool readRecord(const std::wstring& productKey, PatchRecord& record) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (productKey + L"\\Patch\\8104").c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    std::vector<wchar_t> data;
+    record = PatchRecord();
+    if (queryValue(key, L"description", REG_SZ, data)) record.description = data.data();
+    if (queryValue(key, L"updated", REG_MULTI_SZ, data)) {
+        for (const wchar_t* name = data.data(); *name; name += wcslen(name) + 1) record.updated.push_back(name);
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+bool recordExists(const std::wstring& productKey) {
+    return krxtest::regKeyExists(HKEY_LOCAL_MACHINE, productKey + L"\\Patch\\8104");
+}
+
+std::vector<std::wstring> restoredEntries(const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> entries;
+    for (const std::wstring& path : paths) entries.push_back(L"Restored file " + path + L" from " + path + L".bak");
+    return entries;
+}
+
+void ProcedureTest::SetUp() {
+    PatchInstallerTest::SetUp();
+    krxtest::makeEmptyFolder(withoutBackslash(k32BitDir));
+    GetDesktopWindow();
+    waitForWineMenuBuilder();
+}
+
+void ProcedureTest::installWithLibraries(const std::wstring& version, const wchar_t* folderKey, const wchar_t* key) {
+    installProduct(L"8.30.15", key);
+    for (const wchar_t* name : {kWindowsHook64, kKeyboardHook64, kWindowsHook, kKeyboardHook})
+        ASSERT_TRUE(krxtest::copyTestLibrary(version, inProduct(name)));
+    for (const wchar_t* name : {kWindowsHook, kKeyboardHook})
+        ASSERT_TRUE(krxtest::copyTestLibrary(version, in32BitFolder(name)));
+    if (folderKey) {
+        ASSERT_TRUE(krxtest::setRegString(HKEY_LOCAL_MACHINE, folderKey, L"InstallPath", k32BitDir, KEY_WOW64_32KEY));
+    }
+}
+
+Files ProcedureTest::productFiles() const {
+    Files files;
+    addFilesOf(kProductDir, files);
+    addFilesOf(k32BitDir, files);
+    return files;
+}
+
+ProcedureTest::ProbeRun ProcedureTest::runProbe(int architecture, bool silent, const std::wstring& clicks) {
+    const std::wstring report = freshTempFile(L"apr");
+    std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + L"\\apply_probe.exe\" \"" + report + L"\" " +
+                               std::to_wstring(architecture);
+    if (silent) commandLine += L" /s";
+    krxtest::RunOptions options;
+    options.workingDir = kWorkDir;
+    options.clicks = clicks;
+    ProbeRun result;
+    result.run = krxtest::runWithBoxClicker(commandLine, options);
+    EXPECT_TRUE(result.run.started);
+    EXPECT_FALSE(result.run.timedOut);
+    EXPECT_EQ(0u, result.run.exitCode);
+    for (const std::string& line : krxtest::readLines(report))
+        if (line.rfind("elapsed\t", 0) == 0) result.elapsedMs = std::stol(line.substr(8));
+    DeleteFileW(report.c_str());
+    return result;
+}
+
+std::vector<std::wstring> ProcedureTest::scanEntries(const std::vector<krxtest::ProcessEntry>& processes,
+                                                     size_t end) const {
+    std::vector<std::wstring> entries = {inProduct(L"lockwell.exe need be killed.")};
+    for (size_t i = 0; i < end && i < processes.size(); ++i) entries.push_back(processes[i].image);
+    return entries;
+}
+
+std::vector<std::wstring> ProcedureTest::fullScan(const std::vector<krxtest::ProcessEntry>& before,
+                                                  const wchar_t* program) const {
+    return joined(scanEntries(before, before.size()),
+                  {krxtest::binDir() + L"\\boxclick.exe", std::wstring(kInstallerDir) + L"\\" + program});
+}
+
+std::wstring ProcedureTest::terminatedEntry(const std::wstring& image) const {
+    return image + L" will be terminated. Do you save your change?";
+}
+
+}  // namespace proctest

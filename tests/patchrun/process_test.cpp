@@ -1,0 +1,106 @@
+// Stopping the product's process in a run of the procedure: only a process
+// whose image is exactly the product's lockwell.exe is terminated, the run
+// waits 5 s after a termination and only then, and the patch log tells
+// everything the scan looked at, in order.
+#include "procedure_fixture.h"
+
+namespace proctest {
+namespace {
+
+const std::wstring kProductImage = inProduct(L"lockwell.exe");
+// The same file, named in other letters: another path to the scan.
+const std::wstring kOtherCaseImage = L"C:\\e2e\\VAULTRIX LOCKWELL\\lockwell.exe";
+
+const DWORD kWaitAfterTerminationMs = 5000;
+// A run without the wait takes a fraction of this.
+const long kFarBelowTheWaitMs = 2500;
+
+int positionOf(const std::vector<krxtest::ProcessEntry>& processes, DWORD id) {
+    for (size_t i = 0; i < processes.size(); ++i)
+        if (processes[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+using ProcessStop = ProcedureTest;
+
+TEST_F(ProcessStop, WithoutTheProductsProcessNothingIsStoppedAndThereIsNoWait) {
+    installWithLibraries();
+    const std::vector<krxtest::ProcessEntry> before = krxtest::openableProcesses();
+
+    const ProbeRun probe = runProbe(1, true);
+
+    EXPECT_GE(probe.elapsedMs, 0);
+    EXPECT_LT(probe.elapsedMs, kFarBelowTheWaitMs) << "no wait without a terminated process";
+    EXPECT_EQ(joined(fullScan(before, L"apply_probe.exe"), {answered(kText1160, IDNO)}), productLog());
+    EXPECT_TRUE(recordExists());
+}
+
+TEST_F(ProcessStop, TheProductsProcessIsTerminatedAndWaitedForAnotherSpellingSurvives) {
+    installWithLibraries();
+    ASSERT_TRUE(krxtest::copyFromBin(L"standin_lockwell.exe", kProductImage));
+    // Started first, so the scan examines it before it reaches the product's.
+    krxtest::ChildProcess otherCase = krxtest::startProgram(kOtherCaseImage, L"120");
+    ASSERT_TRUE(otherCase.started());
+    ASSERT_EQ(kOtherCaseImage, krxtest::processImagePath(otherCase.handle())) << "as Wine reports it";
+    krxtest::ChildProcess product = krxtest::startProgram(kProductImage, L"120");
+    ASSERT_TRUE(product.started());
+    const std::vector<krxtest::ProcessEntry> before = krxtest::openableProcesses();
+    const int position = positionOf(before, product.id());
+    ASSERT_GT(position, positionOf(before, otherCase.id()));
+
+    const ProbeRun probe = runProbe(1, true);
+
+    EXPECT_GE(probe.elapsedMs, static_cast<long>(kWaitAfterTerminationMs)) << "the wait after the termination";
+    DWORD code = 99;
+    ASSERT_TRUE(product.wait(0, code)) << "the product's process was stopped";
+    EXPECT_EQ(0u, code);
+    EXPECT_TRUE(otherCase.running());
+    EXPECT_EQ(joined(scanEntries(before, position), {terminatedEntry(kProductImage), answered(kText1160, IDNO)}),
+              productLog());
+    EXPECT_TRUE(recordExists());
+}
+
+// The whole patch log of a silent, successful run of the installer, byte
+// for byte.
+struct WholeLogCase {
+    const char* name;
+    bool productRunning;
+};
+
+const WholeLogCase kWholeLogCases[] = {
+    {"ProductRunning", true},
+    {"ProductNotRunning", false},
+};
+
+class WholeLog : public ProcedureTest, public ::testing::WithParamInterface<WholeLogCase> {};
+
+TEST_P(WholeLog, OfASilentSuccessfulRun) {
+    installWithLibraries();
+    krxtest::ChildProcess product;
+    if (GetParam().productRunning) {
+        product = krxtest::startStandIn(withoutBackslash(kProductDir));
+        ASSERT_TRUE(product.started());
+    }
+    const std::vector<krxtest::ProcessEntry> before = krxtest::openableProcesses();
+
+    EXPECT_TRUE(run(L"/s").boxes.empty());
+
+    std::vector<std::wstring> expected;
+    if (GetParam().productRunning) {
+        expected = joined(scanEntries(before, positionOf(before, product.id())), {terminatedEntry(kProductImage)});
+        DWORD code = 99;
+        EXPECT_TRUE(product.wait(0, code));
+        EXPECT_EQ(0u, code);
+    } else {
+        expected = fullScan(before);
+    }
+    expected.push_back(answered(kText1160, IDNO));
+    EXPECT_EQ(expected, productLog());
+    EXPECT_EQ(krxtest::utf16File(expected), installLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(Procedure, WholeLog, ::testing::ValuesIn(kWholeLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace proctest
