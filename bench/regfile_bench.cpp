@@ -5,19 +5,32 @@
 // key HKCU\Software\KrxRegFileBench\Source gets N values, two of each of the
 // five types in each of N/10 subkeys. Each round exports it (exportKey,
 // format 8, delete-first) and imports it into the key again after deleting
-// it (importKey, flags 16), then does the same with reg.exe (a .reg file,
-// /y). Medians of the rounds are printed with their ratio (ours / reg); a
-// ratio of 1 or less means no slower than reg. The time per 1,000 values
-// shows how the time grows with N.
+// it (importKey, flags 16), and does the same with reg.exe (a .reg file,
+// /y). The rounds alternate which of the two goes first, and one untimed
+// round comes before them, so that a machine getting busier or quieter
+// during a run, or a cold cache, weighs on both alike.
 //
-//   scripts/bench-regfile            (builds, makes a prefix, runs, cleans up)
-//   wine build/bin/krx_regfile_bench.exe [N ...]
+// Printed per N and step: the medians of the rounds, their ratio (ours /
+// reg; 1 or less means no slower than reg), the median of the rounds' own
+// ratios (each round compares two runs made close together, which is the
+// steadier figure on a busy machine), the spread of those ratios (lowest
+// and highest), and our time per 1,000 values, which shows how the time
+// grows with N. reg's times include starting reg.exe, detached from any
+// console (a hidden console of its own would cost it a conhost.exe each
+// time); the start alone is printed once (reg query of an empty key). The
+// machine's load average (/proc/loadavg, as Wine shows it on drive Z:) is
+// printed with each N. scripts/bench-regfile runs everything on one CPU
+// (see there why).
+//
+//   scripts/bench-regfile [-r ROUNDS] [N ...]   (builds, makes a prefix, runs, cleans up)
+//   wine build/bin/krx_regfile_bench.exe [-r ROUNDS] [N ...]
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +39,9 @@
 namespace
 {
 
+const wchar_t kBase[] = L"Software\\KrxRegFileBench";
 const wchar_t kKey[] = L"Software\\KrxRegFileBench\\Source";
+const wchar_t kEmptyKey[] = L"Software\\KrxRegFileBench\\Empty";
 const wchar_t kFolder[] = L"C:\\krx-regfile-bench";
 
 double now()
@@ -50,17 +65,22 @@ void setValue(HKEY hKey, const std::wstring& name, DWORD type, const void* data,
         fail("RegSetValueExW");
 }
 
+HKEY createKey(const std::wstring& path)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
+        ERROR_SUCCESS)
+        fail("RegCreateKeyExW");
+    return hKey;
+}
+
 // N values over N / 10 subkeys: in each, two of every type.
 void fillSource(int n)
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
     for (int k = 0; k < n / 10; ++k)
     {
-        HKEY hKey = nullptr;
-        const std::wstring path = std::wstring(kKey) + L"\\Subkey " + std::to_wstring(k);
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
-            ERROR_SUCCESS)
-            fail("RegCreateKeyExW");
+        HKEY hKey = createKey(std::wstring(kKey) + L"\\Subkey " + std::to_wstring(k));
         for (int i = 0; i < 2; ++i)
         {
             const std::wstring suffix = std::to_wstring(k) + L"_" + std::to_wstring(i);
@@ -81,10 +101,11 @@ void fillSource(int n)
     }
 }
 
-double median(std::vector<double> times)
+double median(std::vector<double> values)
 {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Runs reg.exe with these arguments and waits for it; its time in seconds.
@@ -97,7 +118,7 @@ double runReg(const std::wstring& arguments)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     const double start = now();
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
                         &startup, &process))
         fail("reg.exe could not be started");
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -111,77 +132,176 @@ double runReg(const std::wstring& arguments)
     return elapsed;
 }
 
-struct Medians
+// The host's load average ("0.52 0.61 0.70"), or "?" when it cannot be read.
+std::string loadAverage()
 {
-    double ourExport, ourImport, regExport, regImport;
+    HANDLE file = CreateFileW(L"Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "?";
+    char text[128] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(file);
+    std::string load(text, read);
+    // The first three fields.
+    size_t end = 0;
+    for (int field = 0; field < 3 && end != std::string::npos; ++field)
+        end = load.find(' ', end + (field == 0 ? 0 : 1));
+    return load.substr(0, end);
+}
+
+// The times of one step, ours and reg's, round by round.
+struct Step
+{
+    std::vector<double> ours, reg;
 };
 
-// The wine server writes a changed registry to disk now and then, holding
-// every registry call meanwhile; that is done before each timed step, so that
-// no step pays for the one before.
-void settle()
+struct Steps
 {
-    RegFlushKey(HKEY_CURRENT_USER);
-    RegFlushKey(HKEY_LOCAL_MACHINE);
-}
+    Step exportStep, importStep, both;
+};
 
-Medians measure(int n, int rounds)
+class Round
 {
-    fillSource(n);
-    const std::wstring textFile = std::wstring(kFolder) + L"\\export.ini";
-    const std::wstring regFile = std::wstring(kFolder) + L"\\export.reg";
-    const std::wstring fullKey = std::wstring(L"HKEY_CURRENT_USER\\") + kKey;
-    std::vector<double> ourExport, ourImport, regExport, regImport;
-    for (int round = 0; round < rounds; ++round)
+public:
+    explicit Round(int n)
+        : m_textFile(std::wstring(kFolder) + L"\\export.ini"), m_regFile(std::wstring(kFolder) + L"\\export.reg"),
+          m_fullKey(std::wstring(L"HKEY_CURRENT_USER\\") + kKey), m_n(n)
+    {
+    }
+
+    // Export, then import into the deleted key; the times in seconds.
+    void ours(double& exportTime, double& importTime)
     {
         CKRXRegistryKey key(HKEY_CURRENT_USER, kKey, KEY_READ, false, 0);
-        settle();
         double start = now();
-        if (!key.exportKey(textFile.c_str(), KRX_REG_EXPORT_TEXT_FORMAT, true))
+        if (!key.exportKey(m_textFile.c_str(), KRX_REG_EXPORT_TEXT_FORMAT, true))
             fail("exportKey");
-        ourExport.push_back(now() - start);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        settle();
+        exportTime = now() - start;
+        deleteSource();
         start = now();
-        if (!key.importKey(textFile.c_str(), KRX_REG_IMPORT_TEXT_FORMAT))
+        if (!key.importKey(m_textFile.c_str(), KRX_REG_IMPORT_TEXT_FORMAT))
             fail("importKey");
-        ourImport.push_back(now() - start);
-
-        settle();
-        regExport.push_back(runReg(L"export \"" + fullKey + L"\" \"" + regFile + L"\" /y"));
-        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        settle();
-        regImport.push_back(runReg(L"import \"" + regFile + L"\""));
+        importTime = now() - start;
+        checkSource();
     }
-    return {median(ourExport), median(ourImport), median(regExport), median(regImport)};
+
+    void reg(double& exportTime, double& importTime)
+    {
+        exportTime = runReg(L"export \"" + m_fullKey + L"\" \"" + m_regFile + L"\" /y");
+        deleteSource();
+        importTime = runReg(L"import \"" + m_regFile + L"\"");
+        checkSource();
+    }
+
+private:
+    void deleteSource()
+    {
+        if (RegDeleteTreeW(HKEY_CURRENT_USER, kKey) != ERROR_SUCCESS)
+            fail("RegDeleteTreeW");
+    }
+
+    // The import brought every subkey back.
+    void checkSource()
+    {
+        HKEY hKey = nullptr;
+        DWORD subKeys = 0;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+            fail("the imported key is missing");
+        RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr);
+        RegCloseKey(hKey);
+        if (static_cast<int>(subKeys) != m_n / 10)
+            fail("the import lost subkeys");
+    }
+
+    std::wstring m_textFile, m_regFile, m_fullKey;
+    int m_n;
+};
+
+void record(Step& step, double ours, double reg)
+{
+    step.ours.push_back(ours);
+    step.reg.push_back(reg);
 }
 
-void printRow(const char* what, int n, double ours, double reg)
+Steps measure(int n, int rounds)
 {
-    std::printf("%-8s %6d  %9.1f ms  %9.1f ms  %6.2f   %7.2f ms\n", what, n, ours * 1000, reg * 1000, ours / reg,
-                ours * 1000 * 1000 / n);
+    fillSource(n);
+    Round round(n);
+    Steps steps;
+    double ourExport = 0, ourImport = 0, regExport = 0, regImport = 0;
+    round.ours(ourExport, ourImport);  // untimed
+    round.reg(regExport, regImport);
+    for (int i = 0; i < rounds; ++i)
+    {
+        if (i % 2 == 0)
+        {
+            round.ours(ourExport, ourImport);
+            round.reg(regExport, regImport);
+        }
+        else
+        {
+            round.reg(regExport, regImport);
+            round.ours(ourExport, ourImport);
+        }
+        record(steps.exportStep, ourExport, regExport);
+        record(steps.importStep, ourImport, regImport);
+        record(steps.both, ourExport + ourImport, regExport + regImport);
+    }
+    return steps;
+}
+
+void printRow(const char* what, int n, const Step& step)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < step.ours.size(); ++i)
+        ratios.push_back(step.ours[i] / step.reg[i]);
+    const double ours = median(step.ours), reg = median(step.reg);
+    std::printf("%-7s %6d  %9.1f ms  %9.1f ms  %6.2f  %6.2f  %5.2f-%-5.2f  %7.2f ms\n", what, n, ours * 1000,
+                reg * 1000, ours / reg, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ours * 1000 * 1000 / n);
+}
+
+double regStart()
+{
+    HKEY hKey = createKey(kEmptyKey);
+    RegCloseKey(hKey);
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i)
+        times.push_back(runReg(L"query \"HKEY_CURRENT_USER\\" + std::wstring(kEmptyKey) + L"\""));
+    return median(times);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    int rounds = 11;
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    {
+        if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else
+            sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {500, 2000, 8000};
     CreateDirectoryW(kFolder, nullptr);
-    std::printf("%-8s %6s  %12s  %12s  %6s   %10s\n", "", "N", "ours", "reg", "ratio", "ours/1000");
+    std::printf("%d rounds per N, medians; reg.exe start alone: %.1f ms (load %s)\n", rounds, regStart() * 1000,
+                loadAverage().c_str());
+    std::printf("%-7s %6s  %12s  %12s  %6s  %6s  %11s  %10s\n", "", "N", "ours", "reg", "ratio", "paired",
+                "range", "ours/1000");
     for (int n : sizes)
     {
-        const int rounds = 5;
-        const Medians m = measure(n, rounds);
-        printRow("export", n, m.ourExport, m.regExport);
-        printRow("import", n, m.ourImport, m.regImport);
-        printRow("both", n, m.ourExport + m.ourImport, m.regExport + m.regImport);
+        const Steps steps = measure(n, rounds);
+        printRow("export", n, steps.exportStep);
+        printRow("import", n, steps.importStep);
+        printRow("both", n, steps.both);
+        std::printf("        (load %s)\n", loadAverage().c_str());
         std::fflush(stdout);
     }
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KrxRegFileBench");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBase);
     return 0;
 }

@@ -8,9 +8,10 @@
 //   krxImportRegistryFile(L"C:\\Backup\\vaultrix.ini");
 //
 // CKRXRegistryKey::exportKey(file, 8, ...) and importKey(file, 16) come here
-// (the registry key cannot include this header: the format needs the INI
-// file and folder classes, so it lives with them and plugs its writer and
-// reader into the key, see krxPlugRegistryTextFormat).
+// through krxExportRegistryFile and krxImportRegistryFile, which the
+// registry's own header krx_registry_text_format.h declares (the format
+// needs the INI file and folder classes, so it lives with them; the key
+// cannot include this header).
 //
 // The file: one section per key, named by the root and the key's path:
 //   [HKEY_LOCAL_MACHINE\Software\Norvik\Vaultrix]
@@ -45,6 +46,7 @@
 
 #include <windows.h>
 
+#include "krx_registry_text_format.h"
 #include "krx_wchar_string.h"
 
 // A wide string that holds the path of a registry text file.
@@ -84,7 +86,8 @@ private:
     bool exportTo(HKEY root, const CKRXWCharString& keyPath, bool bDeleteFirst, bool bWhole);
 };
 
-// Writes every section of the file into the registry, in file order. Each
+// krxImportRegistryFile (krx_registry_text_format.h) writes every section
+// of the file into the registry, in file order. Each
 // section's key is opened once with KEY_READ | KEY_WRITE (created when
 // missing); each entry "name=TAG:data" (tag: the text between the first "="
 // and the first ":" after it) sets the value of that name, laid out as the
@@ -108,7 +111,6 @@ private:
 // one name): its sections and lines are then those the INI layer would
 // give. Any other file is read through the INI layer, a platform call per
 // section, each of which opens the file again.
-bool krxImportRegistryFile(const CKRXWCharString& szFileName);
 
 // The same, every section read through the INI layer whatever the file.
 // krxImportRegistryFile gives the same result.

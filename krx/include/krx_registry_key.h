@@ -34,20 +34,10 @@
 
 // Format / flags that select the registry text format instead of the
 // system's hive form: exportKey(format 8) and importKey(flags 16). Every
-// other value goes to RegSaveKeyW / RegRestoreKeyW unchanged.
+// other value goes to RegSaveKeyW / RegRestoreKeyW unchanged. The format's
+// writer and reader are declared in krx_registry_text_format.h.
 const unsigned long KRX_REG_EXPORT_TEXT_FORMAT = 8;
 const unsigned long KRX_REG_IMPORT_TEXT_FORMAT = 16;
-
-// The text format's writer and reader. They need the INI file and folder
-// classes of the system services, above this layer, so they plug themselves
-// in here (krx_registry_file.h: krxRegistryTextFormatLinked, which the
-// library's link options keep in every program): export writes (root, path)
-// and its subtree into the file, import writes the file's sections into the
-// registry; each logs its own failures and answers with its result.
-typedef bool (*KRXRegistryTextExport)(HKEY root, const CKRXWCharString& path, const CKRXWCharString& szFileName,
-                                      bool bDeleteFirst);
-typedef bool (*KRXRegistryTextImport)(const CKRXWCharString& szFileName);
-void krxPlugRegistryTextFormat(KRXRegistryTextExport pfnExport, KRXRegistryTextImport pfnImport);
 
 // One value as returned by getAllValues: its name, its raw bytes and its
 // registry type code. Copies are complete or throw CKRXMemAllocException
@@ -177,9 +167,8 @@ public:
     // Saves the key with everything below it to szExportFileName. An empty
     // file name is a bad argument ("szExportFileName", "filename must be
     // non-null"). ulFormat KRX_REG_EXPORT_TEXT_FORMAT writes the key in the
-    // registry text format (CKRXRegistryFile::exportKey with this key's root
-    // and path; its result); refused as a bad argument ("ulFormat", "the
-    // registry text format is not available") while no writer is plugged in.
+    // registry text format (krxExportRegistryFile with this key's root and
+    // path, i.e. CKRXRegistryFile::exportKey; its result).
     // Any other value selects the system's hive form: the file is deleted
     // first when bDeleteFirst is set (RegSaveKeyW refuses an existing file),
     // SeBackupPrivilege is enabled for the process through
@@ -195,8 +184,7 @@ public:
     // argument ("szImportFileName", "filename must be non-null"). ulFlags
     // KRX_REG_IMPORT_TEXT_FORMAT reads the file in the registry text format
     // into the registry (krxImportRegistryFile: every section of the file,
-    // whatever key this object names; its result), refused like the
-    // export's ("ulFlags", ...) while no reader is plugged in. Any other
+    // whatever key this object names; its result). Any other
     // value enables SeRestorePrivilege as the export enables its privilege
     // (false when that fails) and goes to RegRestoreKeyW as its flags (failure:
     // CKRXRegRestoreKeyException). Leaves the key closed.

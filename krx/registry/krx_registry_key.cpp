@@ -8,6 +8,7 @@
 #include <new>
 
 #include "krx_catch.h"
+#include "krx_registry_text_format.h"
 #include "krx_token_privilege.h"
 
 namespace
@@ -22,27 +23,6 @@ const wchar_t* const kEnumClassName = L"CKRXRegistrykey";
 bool isMissingKey(LONG lResult)
 {
     return lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_INVALID_HANDLE;
-}
-
-// The registry text format's writer and reader, plugged in from above this
-// layer (krx_registry_file); without them selecting the format is refused.
-KRXRegistryTextExport g_pfnTextExport = nullptr;
-KRXRegistryTextImport g_pfnTextImport = nullptr;
-
-bool exportKeyAsText(HKEY root, const CKRXWCharString& path, const CKRXWCharString& file, bool bDeleteFirst)
-{
-    if (g_pfnTextExport == nullptr)
-        throw CKRXBadArgException(L"ulFormat", L"the registry text format is not available", kClassName,
-                                  L"exportKey", KRX_HERE);
-    return g_pfnTextExport(root, path, file, bDeleteFirst);
-}
-
-bool importKeyFromText(const CKRXWCharString& file)
-{
-    if (g_pfnTextImport == nullptr)
-        throw CKRXBadArgException(L"ulFlags", L"the registry text format is not available", kClassName,
-                                  L"importKey", KRX_HERE);
-    return g_pfnTextImport(file);
 }
 
 // The entries handed to RegQueryMultipleValuesW, with the names they point
@@ -527,12 +507,6 @@ bool CKRXRegistryKey::getMaxValueDataLength(unsigned long& ulLength)
 // ---------------------------------------------------------------------------
 // Saving and restoring
 
-void krxPlugRegistryTextFormat(KRXRegistryTextExport pfnExport, KRXRegistryTextImport pfnImport)
-{
-    g_pfnTextExport = pfnExport;
-    g_pfnTextImport = pfnImport;
-}
-
 bool CKRXRegistryKey::exportKey(const CKRXWCharString& szExportFileName, unsigned long ulFormat,
                                 bool bDeleteFirst)
 {
@@ -543,7 +517,7 @@ bool CKRXRegistryKey::exportKey(const CKRXWCharString& szExportFileName, unsigne
             throw CKRXBadArgException(L"szExportFileName", L"filename must be non-null", kClassName,
                                       L"exportKey", KRX_HERE);
         if (ulFormat == KRX_REG_EXPORT_TEXT_FORMAT)
-            return exportKeyAsText(root, path, szExportFileName, bDeleteFirst);
+            return krxExportRegistryFile(root, path, szExportFileName, bDeleteFirst);
         return exportHive(szExportFileName, bDeleteFirst);
     }
     KRX_CATCH_ALL(::GetLastError())
@@ -573,7 +547,7 @@ bool CKRXRegistryKey::importKey(const CKRXWCharString& szImportFileName, unsigne
             throw CKRXBadArgException(L"szImportFileName", L"filename must be non-null", kClassName,
                                       L"importKey", KRX_HERE);
         if (ulFlags == KRX_REG_IMPORT_TEXT_FORMAT)
-            return importKeyFromText(szImportFileName);
+            return krxImportRegistryFile(szImportFileName);
         return importHive(szImportFileName, ulFlags);
     }
     KRX_CATCH_ALL(::GetLastError())

@@ -2,9 +2,8 @@
 // import of such a file into the registry.
 //
 // It uses the INI file and folder classes of this layer and the registry key
-// and value classes below it; the registry key reaches it through the plug
-// in krx_registry_key.h, installed when this object is linked (the library's
-// link options keep it linked).
+// and value classes below it; the registry key calls its two entry points,
+// declared in krx_registry_text_format.h.
 
 #include "krx_registry_file.h"
 
@@ -18,11 +17,7 @@
 #include "krx_catch.h"
 #include "krx_copy.h"
 #include "krx_ini.h"
-// The folder class is being added beside this file; until it is there a
-// missing folder is not made (the export then fails to write the file).
-#if __has_include("krx_directory.h")
 #include "krx_directory.h"
-#endif
 #include "krx_registry_binary.h"
 #include "krx_registry_dword.h"
 #include "krx_registry_expand.h"
@@ -487,12 +482,10 @@ void makeFolderOf(const CKRXWCharString& file)
     krxCopyOrThrow(folder, file, L"folder", kClassName);
     if (!folder.contains(L"\\") || !folder.cropAt(L"\\", 1, pmFromEnd, true) || folder.getLength() == 0)
         return;
-#if __has_include("krx_directory.h")
     // A folder that cannot be made shows as the file that cannot be written.
     CKRXDirectory directory(folder);
     if (!directory.isValidDirectory())
         directory.createDirectory();
-#endif
 }
 
 // --- Import ------------------------------------------------------------------------------
@@ -509,33 +502,142 @@ bool decodeUnits(const CKRXWCharString& codes, CKRXBuffer<unsigned short>& units
 }
 
 // What one entry sets: a registry type and the value's bytes, laid out as
-// the value classes store them.
+// the value classes store them (UTF-16 units low byte first, as they lie in
+// memory here).
 struct ValueData
 {
     DWORD type = REG_NONE;
     std::vector<unsigned char> bytes;
 
-    void appendUnits(const unsigned short* pUnits, unsigned long ulCount)
+    void appendUnits(const void* pUnits, size_t ulCount)
     {
-        for (unsigned long i = 0; i < ulCount; ++i)
-        {
-            bytes.push_back(static_cast<unsigned char>(pUnits[i] & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(pUnits[i] >> 8));
-        }
+        const size_t ulAt = bytes.size();
+        bytes.resize(ulAt + ulCount * 2);
+        if (ulCount != 0)
+            std::memcpy(bytes.data() + ulAt, pUnits, ulCount * 2);
     }
-    void appendText(const CKRXWCharString& text)
+    void appendNul()
     {
-        appendUnits(text.getBuffer(), text.getLength());
         bytes.push_back(0);
         bytes.push_back(0);
     }
 };
 
+static_assert(sizeof(wchar_t) == 2 && sizeof(unsigned short) == 2, "UTF-16 units are copied as they lie");
+
+// The entry's data: the text of the line after the tag's colon.
+struct EntryData
+{
+    const std::wstring& line;
+    size_t begin;
+
+    size_t length() const { return line.size() - begin; }
+    const wchar_t* units() const { return line.data() + begin; }
+    CKRXWCharString text() const { return stringOf(line.substr(begin), L"data"); }
+};
+
+// --- Import: data as the export lays it out ---------------------------------------------------
+// Data laid out exactly as the export writes it is decoded here directly.
+// The string class's decoding, which gives the same bytes for it, costs
+// several allocations per value, a good part of an import's time. Any
+// other data goes to the string class.
+
+int hexDigitValue(wchar_t unit)
+{
+    if (unit >= L'0' && unit <= L'9')
+        return unit - L'0';
+    if (unit >= L'A' && unit <= L'F')
+        return unit - L'A' + 10;
+    if (unit >= L'a' && unit <= L'f')
+        return unit - L'a' + 10;
+    return -1;
+}
+
+// "0x" and eight hexadecimal digits.
+bool writtenDword(const EntryData& data, unsigned long& ulValue)
+{
+    const wchar_t* p = data.units();
+    if (data.length() != 10 || p[0] != L'0' || p[1] != L'x')
+        return false;
+    unsigned long ulRead = 0;
+    for (size_t i = 2; i < 10; ++i)
+    {
+        const int digit = hexDigitValue(p[i]);
+        if (digit < 0)
+            return false;
+        ulRead = (ulRead << 4) | static_cast<unsigned long>(digit);
+    }
+    ulValue = ulRead;
+    return true;
+}
+
+// Byte codes of two hexadecimal digits each, one space between, at least
+// one: their bytes appended as whole UTF-16 units (an odd count padded with
+// 00). False, bytes as they were, for any other layout.
+bool appendWrittenCodes(const wchar_t* pCodes, size_t ulLength, std::vector<unsigned char>& bytes)
+{
+    if (ulLength % 3 != 2)
+        return false;
+    const size_t ulAt = bytes.size();
+    for (size_t i = 0; i < ulLength; i += 3)
+    {
+        const int high = hexDigitValue(pCodes[i]);
+        const int low = hexDigitValue(pCodes[i + 1]);
+        if (high < 0 || low < 0 || (i + 2 < ulLength && pCodes[i + 2] != L' '))
+        {
+            bytes.resize(ulAt);
+            return false;
+        }
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    if ((bytes.size() - ulAt) % 2 != 0)
+        bytes.push_back(0);
+    return true;
+}
+
+// Such code strings joined by "," (none of them empty): each one's text up
+// to its first NUL unit, the empty ones left out, then the final NUL. False,
+// value as it was, for any other layout.
+bool writtenMultiString(const EntryData& data, ValueData& value)
+{
+    const wchar_t* p = data.units();
+    const size_t ulLength = data.length();
+    if (ulLength == 0)
+        return false;
+    const size_t ulAt = value.bytes.size();
+    std::vector<unsigned char> units;
+    for (size_t begin = 0; begin <= ulLength;)
+    {
+        size_t end = begin;
+        while (end < ulLength && p[end] != L',')
+            ++end;
+        units.clear();
+        if (!appendWrittenCodes(p + begin, end - begin, units))
+        {
+            value.bytes.resize(ulAt);
+            return false;
+        }
+        size_t ulTextBytes = 0;
+        while (ulTextBytes < units.size() && (units[ulTextBytes] != 0 || units[ulTextBytes + 1] != 0))
+            ulTextBytes += 2;
+        if (ulTextBytes != 0)
+        {
+            value.bytes.insert(value.bytes.end(), units.begin(), units.begin() + ulTextBytes);
+            value.appendNul();
+        }
+        begin = end + 1;
+    }
+    value.appendNul();
+    return true;
+}
+
+// --- Import: entries -----------------------------------------------------------------------
+
 // Each returns false when the entry is skipped.
-bool dwordData(const CKRXWCharString& data, ValueData& value)
+bool dwordData(const EntryData& data, ValueData& value)
 {
     unsigned long ulValue = 0;
-    if (!data.getAsNumber(ulValue, nsHex))
+    if (!writtenDword(data, ulValue) && !data.text().getAsNumber(ulValue, nsHex))
         return false;  // not a number
     value.type = REG_DWORD;
     for (int i = 0; i < 4; ++i)
@@ -543,29 +645,36 @@ bool dwordData(const CKRXWCharString& data, ValueData& value)
     return true;
 }
 
-bool textData(const CKRXWCharString& data, DWORD dwType, ValueData& value)
+bool textData(const EntryData& data, DWORD dwType, ValueData& value)
 {
-    // Without the quotation marks, whatever the two characters are.
+    // Without the quotation marks, whatever the two characters are; data of
+    // fewer than two characters leaves the empty text.
     value.type = dwType;
-    value.appendText(data.withoutFirst(1).withoutLast(1));
+    if (data.length() >= 2)
+        value.appendUnits(data.units() + 1, data.length() - 2);
+    value.appendNul();
     return true;
 }
 
-bool binaryData(const CKRXWCharString& data, ValueData& value)
+bool binaryData(const EntryData& data, ValueData& value)
 {
-    CKRXBuffer<unsigned short> units;
-    if (!decodeUnits(data, units))
-        return false;  // not byte codes
     value.type = REG_BINARY;
+    if (appendWrittenCodes(data.units(), data.length(), value.bytes))
+        return true;
+    CKRXBuffer<unsigned short> units;
+    if (!decodeUnits(data.text(), units))
+        return false;  // not byte codes
     value.appendUnits(units.getBuffer(), units.getNumElems());
     return true;
 }
 
-bool multiStringData(const CKRXWCharString& data, ValueData& value)
+bool multiStringData(const EntryData& data, ValueData& value)
 {
-    CKRXWCharStringList pieces;
-    data.parseToList(pieces, L",", pmFromStart);
     value.type = REG_MULTI_SZ;
+    if (writtenMultiString(data, value))
+        return true;
+    CKRXWCharStringList pieces;
+    data.text().parseToList(pieces, L",", pmFromStart);
     CKRXWCharString codes;
     for (bool bMore = pieces.moveFirst(); bMore; bMore = pieces.moveNext())
     {
@@ -576,44 +685,63 @@ bool multiStringData(const CKRXWCharString& data, ValueData& value)
         // inside REG_MULTI_SZ data and is left out.
         const CKRXWCharString text(units);
         if (text.getLength() != 0)
-            value.appendText(text);
+        {
+            value.appendUnits(text.getBuffer(), text.getLength());
+            value.appendNul();
+        }
     }
     // The final NUL (the lone NUL of an empty list).
-    value.bytes.push_back(0);
-    value.bytes.push_back(0);
+    value.appendNul();
     return true;
 }
 
+// Whether the units of line in [begin, end) are the tag.
+bool isTag(const std::wstring& line, size_t begin, size_t end, const wchar_t* szTag)
+{
+    return line.compare(begin, end - begin, szTag) == 0;
+}
+
+// The value and name buffers of an entry, kept from entry to entry so that
+// they are allocated once per section rather than once per value.
+struct EntryScratch
+{
+    ValueData value;
+    std::wstring name;
+};
+
 // One entry line "name=TAG:data" into the open key. Throws
 // CKRXRegValueSetException when its value cannot be set.
-void importEntry(HKEY hKey, const CKRXWCharString& keyPath, const std::wstring& line)
+void importEntry(HKEY hKey, const std::wstring& keyPath, const std::wstring& line, EntryScratch& scratch)
 {
     const size_t equals = line.find(L'=');
     const size_t colon = equals == std::wstring::npos ? equals : line.find(L':', equals + 1);
     if (colon == std::wstring::npos)
         return;  // no tag: ignored
-    const std::wstring name = line.substr(0, equals);
-    const std::wstring tag = line.substr(equals + 1, colon - equals - 1);
-    const CKRXWCharString data = stringOf(line.substr(colon + 1), L"data");
-    ValueData value;
+    const EntryData data = {line, colon + 1};
+    const size_t tag = equals + 1;
+    ValueData& value = scratch.value;
+    value.type = REG_NONE;
+    value.bytes.clear();
     bool bSet = false;
-    if (tag == L"REG_DWORD")
-        bSet = dwordData(data, value);
-    else if (tag == L"REG_SZ")
+    if (isTag(line, tag, colon, L"REG_SZ"))
         bSet = textData(data, REG_SZ, value);
-    else if (tag == L"REG_SZ_EXPAND")
+    else if (isTag(line, tag, colon, L"REG_SZ_EXPAND"))
         bSet = textData(data, REG_EXPAND_SZ, value);
-    else if (tag == L"REG_BINARY")
+    else if (isTag(line, tag, colon, L"REG_DWORD"))
+        bSet = dwordData(data, value);
+    else if (isTag(line, tag, colon, L"REG_BINARY"))
         bSet = binaryData(data, value);
-    else if (tag == L"REG_SZ_MULTI")
+    else if (isTag(line, tag, colon, L"REG_SZ_MULTI"))
         bSet = multiStringData(data, value);
     if (!bSet)
         return;  // unknown tag, or data that is not what the tag says: skipped
+    std::wstring& name = scratch.name;
+    name.assign(line, 0, equals);
     const LONG lResult = ::RegSetValueExW(hKey, name.c_str(), 0, value.type,
                                           value.bytes.empty() ? nullptr : value.bytes.data(),
                                           static_cast<DWORD>(value.bytes.size()));
     if (lResult != ERROR_SUCCESS)
-        throw CKRXRegValueSetException(keyPath.getWideBuffer(), name.c_str(), static_cast<unsigned long>(lResult),
+        throw CKRXRegValueSetException(keyPath.c_str(), name.c_str(), static_cast<unsigned long>(lResult),
                                        kClassName, L"importRegistryFile", KRX_HERE);
 }
 
@@ -624,21 +752,36 @@ struct SectionLines
     std::vector<std::wstring> lines;
 };
 
-// One section into its key, opened once (created when missing) for all its
-// values. False when the key cannot be opened or created (logged there);
-// a value that cannot be set throws.
+void importEntries(HKEY hKey, const std::wstring& keyPath, const SectionLines& section)
+{
+    EntryScratch scratch;
+    for (const std::wstring& line : section.lines)
+        importEntry(hKey, keyPath, line, scratch);
+}
+
+// One section into its key, opened once for all its values. One
+// RegCreateKeyExW opens the key or creates it; only when that fails does
+// the key class try (opening first, then creating), which opens the key
+// after all or logs why it cannot. False when the key cannot be had; a
+// value that cannot be set throws.
 bool importSection(const SectionLines& section)
 {
     HKEY root = nullptr;
     std::wstring path;
     keyOfSection(section.name, root, path);
-    const CKRXWCharString keyPath = stringOf(path, L"keyPath");
-    CKRXRegistryKey key(root, keyPath, kImportAccess, true, 0);
+    HKEY hKey = nullptr;
+    if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, kImportAccess, nullptr, &hKey, nullptr) ==
+        ERROR_SUCCESS)
+    {
+        const CKRXScopedRegKey key(hKey);
+        importEntries(key.get(), path, section);
+        return true;
+    }
+    CKRXRegistryKey key(root, stringOf(path, L"keyPath"), kImportAccess, true, 0);
     CKRXRegistryKeyCloser closer(key);
     if (!key.open())
         return false;
-    for (const std::wstring& line : section.lines)
-        importEntry(key.getHandle(), keyPath, line);
+    importEntries(key.getHandle(), path, section);
     return true;
 }
 
@@ -683,14 +826,14 @@ bool readUtf16File(const CKRXWCharString& file, std::wstring& text)
     if (!handle.isValid() || !::GetFileSizeEx(handle.get(), &size) || size.QuadPart < 2 || size.QuadPart % 2 != 0 ||
         size.QuadPart > 0x40000000)
         return false;
-    std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+    // The mark and the text read as units at once: they lie low byte first,
+    // as wchar_t does here.
+    std::wstring units(static_cast<size_t>(size.QuadPart / 2), L'\0');
     DWORD dwRead = 0;
-    if (!::ReadFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwRead, nullptr) ||
-        dwRead != bytes.size() || bytes[0] != 0xFF || bytes[1] != 0xFE)
+    if (!::ReadFile(handle.get(), &units[0], static_cast<DWORD>(size.QuadPart), &dwRead, nullptr) ||
+        dwRead != size.QuadPart || units[0] != 0xFEFF)
         return false;
-    text.resize((bytes.size() - 2) / 2);
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<wchar_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    text.assign(units, 1, std::wstring::npos);
     return true;
 }
 
@@ -699,17 +842,49 @@ bool readUtf16File(const CKRXWCharString& file, std::wstring& text)
 // tab (the layer trims them at the ends of lines, names and values).
 bool needsTheIniLayer(wchar_t unit)
 {
+    if (unit > 0x20 && unit < 0x7F)
+        return false;  // printable ASCII, most of any file
     return (unit < 0x20 && unit != L'\t' && unit != L'\r' && unit != L'\n') ||
            (isTrimmedUnit(unit) && unit != L' ' && unit != L'\t' && unit != L'\r' && unit != L'\n');
 }
 
-std::wstring trimmedBlanks(const std::wstring& text, size_t begin, size_t end, bool bStart, bool bEnd)
+bool isBlank(wchar_t unit)
 {
-    while (bStart && begin < end && (text[begin] == L' ' || text[begin] == L'\t'))
-        ++begin;
-    while (bEnd && end > begin && (text[end - 1] == L' ' || text[end - 1] == L'\t'))
-        --end;
-    return text.substr(begin, end - begin);
+    return unit == L' ' || unit == L'\t';
+}
+
+// A stretch [begin, end) of the file's text.
+struct Span
+{
+    size_t begin, end;
+
+    size_t length() const { return end - begin; }
+    bool empty() const { return begin == end; }
+};
+
+Span trimmedBlanks(const std::wstring& text, Span span, bool bStart, bool bEnd)
+{
+    while (bStart && span.begin < span.end && isBlank(text[span.begin]))
+        ++span.begin;
+    while (bEnd && span.end > span.begin && isBlank(text[span.end - 1]))
+        --span.end;
+    return span;
+}
+
+// An entry line as the INI layer gives it: the name without blanks at its
+// end, "=", the value without blanks at its start.
+std::wstring entryLine(const std::wstring& text, Span line, size_t equals)
+{
+    const Span name = trimmedBlanks(text, {line.begin, equals}, false, true);
+    const Span value = trimmedBlanks(text, {equals + 1, line.end}, true, false);
+    if (name.end == equals && value.begin == equals + 1)
+        return text.substr(line.begin, line.length());  // nothing to trim
+    std::wstring entry;
+    entry.reserve(name.length() + 1 + value.length());
+    entry.append(text, name.begin, name.length());
+    entry += L'=';
+    entry.append(text, value.begin, value.length());
+    return entry;
 }
 
 // Reads the sections of a plain file from one read of it, as the INI layer
@@ -737,56 +912,38 @@ bool readPlainFile(const CKRXWCharString& file, std::vector<SectionLines>& secti
         size_t end = text.find_first_of(L"\r\n", next);
         if (end == std::wstring::npos)
             end = text.size();
-        const std::wstring line = trimmedBlanks(text, next, end, true, true);
+        const Span line = trimmedBlanks(text, {next, end}, true, true);
         next = text.find_first_not_of(L"\r\n", end);
         if (next == std::wstring::npos)
             next = text.size();
-        if (line.empty() || line[0] == L';')
+        if (line.empty() || text[line.begin] == L';')
             continue;
-        if (line[0] == L'[')
+        if (text[line.begin] == L'[')
         {
-            if (line.back() != L']')
+            if (text[line.end - 1] != L']')
                 return false;
             SectionLines section;
-            section.name = line.substr(1, line.size() - 2);
+            section.name = text.substr(line.begin + 1, line.length() - 2);
             // Blanks inside the brackets: the INI layer trims names.
-            if (section.name.empty() || section.name.front() == L' ' || section.name.front() == L'\t' ||
-                section.name.back() == L' ' || section.name.back() == L'\t' || !addFolded(names, section.name))
+            if (section.name.empty() || isBlank(section.name.front()) || isBlank(section.name.back()) ||
+                !addFolded(names, section.name))
                 return false;
             current = sections.size();
             sections.push_back(std::move(section));
             continue;
         }
-        const size_t equals = line.find(L'=');
-        if (equals == std::wstring::npos)
+        const size_t equals = text.find(L'=', line.begin);
+        if (equals >= line.end)
             continue;
-        if (equals == 0)
+        if (equals == line.begin)
             return false;
         if (current < sections.size())
-            sections[current].lines.push_back(trimmedBlanks(line, 0, equals, false, true) + L'=' +
-                                      trimmedBlanks(line, equals + 1, line.size(), true, false));
+            sections[current].lines.push_back(entryLine(text, line, equals));
     }
     return true;
 }
 
-// --- The plug into the registry key ---------------------------------------------------
-
-bool exportAsText(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName, bool bDeleteFirst)
-{
-    CKRXRegistryFile file(szFileName);
-    return file.exportKey(root, keyPath, bDeleteFirst);
-}
-
-struct CPlugIn
-{
-    CPlugIn() { krxPlugRegistryTextFormat(&exportAsText, &krxImportRegistryFile); }
-} g_plugIn;
-
 }  // namespace
-
-// Named by the library's link options so that every program linking the
-// library links this object, and with it the plug above.
-extern "C" void krxRegistryTextFormatLinked() {}
 
 // ---------------------------------------------------------------------------
 
@@ -854,6 +1011,13 @@ bool importFile(const CKRXWCharString& szFileName, bool bOneRead)
 bool krxImportRegistryFile(const CKRXWCharString& szFileName)
 {
     return importFile(szFileName, true);
+}
+
+bool krxExportRegistryFile(HKEY root, const CKRXWCharString& keyPath, const CKRXWCharString& szFileName,
+                           bool bDeleteFirst)
+{
+    CKRXRegistryFile file(szFileName);
+    return file.exportKey(root, keyPath, bDeleteFirst);
 }
 
 bool krxImportRegistryFileBySection(const CKRXWCharString& szFileName)

@@ -169,6 +169,7 @@ TEST_F(RegistryFileTest, ImportedSectionNamesSelectTheRootByTheTextBeforeTheFirs
         {"root names match case", L"hkey_current_user\\" + mine + L"\\d", HKEY_LOCAL_MACHINE, mine + L"\\d"},
         {"no backslash", L"KrxIniTestsTopLevel", HKEY_LOCAL_MACHINE, L"KrxIniTestsTopLevel"},
         {"a root's name alone", L"HKEY_CURRENT_USER", HKEY_LOCAL_MACHINE, L"HKEY_CURRENT_USER"},
+        {"a root's name and a backslash: the root itself", L"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER, L""},
     };
     std::vector<std::wstring> lines;
     for (const ImportedSectionCase& c : cases)
@@ -188,6 +189,7 @@ TEST_F(RegistryFileTest, ImportedSectionNamesSelectTheRootByTheTextBeforeTheFirs
     EXPECT_FALSE(krxtest::regKeyExists(HKEY_CURRENT_USER, mine + L"\\c"));
     krxtest::deleteRegTree(HKEY_LOCAL_MACHINE, L"KrxIniTestsTopLevel");
     krxtest::deleteRegTree(HKEY_LOCAL_MACHINE, L"HKEY_CURRENT_USER");
+    RegDeleteValueW(HKEY_CURRENT_USER, L"where");
     EXPECT_TRUE(records().empty());
 }
 
@@ -228,10 +230,14 @@ TEST_F(RegistryFileTest, ImportedEntriesSetTheirTypeOrAreSkipped)
         {"string", L"s1=REG_SZ:\"text\"", L"s1", true, REG_SZ, textBytes(L"text")},
         {"string in other quotes", L"s2=REG_SZ:'x'", L"s2", true, REG_SZ, textBytes(L"x")},
         {"empty string", L"s3=REG_SZ:\"\"", L"s3", true, REG_SZ, textBytes(L"")},
+        {"string of one character", L"s5=REG_SZ:x", L"s5", true, REG_SZ, textBytes(L"")},
+        {"string without data", L"s6=REG_SZ:", L"s6", true, REG_SZ, textBytes(L"")},
+        {"string that is one quotation mark", L"s7=REG_SZ:\"", L"s7", true, REG_SZ, textBytes(L"")},
         {"string holding a colon", L"s4=REG_SZ:\"a:b\"", L"s4", true, REG_SZ, textBytes(L"a:b")},
         {"value name holding a colon", L"C:\\Data\\file.dll=REG_SZ:\"x\"", L"C:\\Data\\file.dll", true, REG_SZ,
          textBytes(L"x")},
         {"expandable", L"e1=REG_SZ_EXPAND:\"%TEMP%\\x\"", L"e1", true, REG_EXPAND_SZ, textBytes(L"%TEMP%\\x")},
+        {"expandable without data", L"e2=REG_SZ_EXPAND:", L"e2", true, REG_EXPAND_SZ, textBytes(L"")},
         {"binary of odd length", L"b1=REG_BINARY:01 02 03", L"b1", true, REG_BINARY, {1, 2, 3, 0}},
         {"binary", L"b2=REG_BINARY:01 02 03 00", L"b2", true, REG_BINARY, {1, 2, 3, 0}},
         {"empty binary", L"b3=REG_BINARY:", L"b3", true, REG_BINARY, {}},
@@ -351,9 +357,6 @@ TEST_F(RegistryFileTest, TheDocumentedLossesAreTheOnlyOnes)
 
 TEST_F(RegistryFileTest, DeleteFirstIntoAMissingFolderMakesItAndHoldsOnlyTheSubtree)
 {
-#if !__has_include("krx_directory.h")
-    GTEST_SKIP() << "the folder class (krx_directory) is not in this build yet";
-#endif
     set(L"Sub", L"v", REG_DWORD, dwordBytes(1));
     const std::wstring path = folder() + L"\\new\\deeper\\export.ini";
     CKRXRegistryFile registryFile(path.c_str());
