@@ -75,9 +75,11 @@ public:
     // pinned, resolveProductPath prefixes the folder that product detection
     // gave here, without asking it again for every log line and library.
     // Nothing of the installer changes the product's registry values during
-    // a run, so every path is the one an unpinned call would build.  When the
-    // folder cannot be read now, nothing is pinned and every call asks as
-    // before.  True when pinned.
+    // a run, so every path is the one an unpinned call would build; only the
+    // diagnostic log (with tracing on) shows the difference, holding no
+    // product detection records for the names resolved while pinned.  When
+    // the folder cannot be read now, nothing is pinned and every call asks
+    // as before.  True when pinned.
     bool pinInstallFolder();
     // Back to asking product detection on every call.
     void unpinInstallFolder();
