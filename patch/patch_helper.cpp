@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "krx_catch.h"
 #include "krx_dbllist.h"
@@ -56,7 +57,8 @@ CKRXWCharString loadPatchString(unsigned int id) {
     return buf;
 }
 
-CPatchHelper::CPatchHelper() : m_bSilent(0), m_strLogFileName() {
+CPatchHelper::CPatchHelper()
+    : m_bSilent(0), m_strLogFileName(), m_bInstallFolderPinned(false), m_strPinnedInstallFolder() {
     // A name that cannot be built stays invalid: writeLog then drops entries
     // rather than write them to a file of another name.
     try {
@@ -194,6 +196,7 @@ bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharStri
         // No name (one that could not be built): no path either.
         if (name.getLength() == 0) return false;
         if (name.contains(L":\\")) return path.copyFrom(name);
+        if (m_bInstallFolderPinned) return joinText(path, m_strPinnedInstallFolder, name);
         CKRXProduct_VTX product;
         CKRXWCharString folder;
         product.getInstallDirectory(folder);
@@ -201,4 +204,23 @@ bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharStri
     } catch (...) {
         return false;
     }
+}
+
+bool CPatchHelper::pinInstallFolder() {
+    unpinInstallFolder();
+    try {
+        CKRXProduct_VTX product;
+        CKRXWCharString folder;
+        if (!product.getInstallDirectory(folder)) return false;
+        m_strPinnedInstallFolder = std::move(folder);
+        m_bInstallFolderPinned = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void CPatchHelper::unpinInstallFolder() {
+    m_bInstallFolderPinned = false;
+    m_strPinnedInstallFolder = CKRXWCharString();
 }

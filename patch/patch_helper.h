@@ -67,7 +67,22 @@ public:
     // is prefixed with the product's install folder, or stays bare (relative to
     // the current directory) when the folder cannot be read.  False, path
     // untouched, for an empty name or when the path cannot be built whole.
+    // The folder is asked of product detection (CKRXProduct_VTX::
+    // getInstallDirectory) on every call, unless a run has pinned it.
     bool resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path);
+
+    // The install folder for the rest of a run whose checks have passed: once
+    // pinned, resolveProductPath prefixes the folder that product detection
+    // gave here, without asking it again for every log line and library.
+    // Nothing of the installer changes the product's registry values during
+    // a run, so every path is the one an unpinned call would build; only the
+    // diagnostic log (with tracing on) shows the difference, holding no
+    // product detection records for the names resolved while pinned.  When
+    // the folder cannot be read now, nothing is pinned and every call asks
+    // as before.  True when pinned.
+    bool pinInstallFolder();
+    // Back to asking product detection on every call.
+    void unpinInstallFolder();
 
     // --- Files and processes (patch_services.cpp) ---------------------------
 
@@ -191,6 +206,11 @@ public:
     CKRXWCharString m_strLogFileName;
 
 private:
+    // The folder pinInstallFolder read; m_bInstallFolderPinned tells whether
+    // resolveProductPath uses it.
+    bool m_bInstallFolderPinned;
+    CKRXWCharString m_strPinnedInstallFolder;
+
     // Full destination paths of this run's replacements, in order.  The node
     // identifier of replacement k (counted from 1) is k when a backup of the
     // library it replaced exists, -k when the destination did not exist.

@@ -28,6 +28,17 @@ bool productInstalled() {
     return product.isInstalled(KRX_DONT_CARE, KRX_DONT_CARE, KRX_DONT_CARE, KRX_DONT_CARE);
 }
 
+// The install folder stays the one read when the checks passed for the
+// rest of the run: the patch procedure resolves it for every library and
+// every log line, each time through a whole product detection otherwise.
+class PinnedInstallFolder {
+public:
+    PinnedInstallFolder() { g_patchHelper.pinInstallFolder(); }
+    ~PinnedInstallFolder() { g_patchHelper.unpinInstallFolder(); }
+    PinnedInstallFolder(const PinnedInstallFolder&) = delete;
+    PinnedInstallFolder& operator=(const PinnedInstallFolder&) = delete;
+};
+
 void refuse(unsigned int messageId) {
     g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
@@ -63,6 +74,7 @@ void runChecks(const wchar_t* lpCmdLine) {
         refuse(IDS_VERSION_NOT_SUPPORTED);
         return;
     }
+    const PinnedInstallFolder pinned;
     g_patchHelper.applyPatch(architecture);
 }
 

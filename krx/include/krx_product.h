@@ -83,20 +83,24 @@ public:
                         long& lPatchVer);
 
     // Looks the item up under HKEY_LOCAL_MACHINE: the locations in list
-    // order, each first in the registry view native to the platform (as
-    // CKRXWindowsOSInfo::getPlatform tells it) and then in the other one
-    // (KEY_READ plus KEY_WOW64_32KEY on a 64-bit platform, KEY_WOW64_64KEY
-    // on a 32-bit one), each read as a string value (CKRXRegistryString,
-    // KEY_READ). The first read that succeeds answers: the location's key
-    // path for priRegistryLocation (whichever view held the value), the text
-    // read for the others. A key or value that is missing, denied or too
-    // long for the string read (over 259 characters) lets the lookup go on.
-    // False, out untouched, when no location answers; also when the lookup
-    // cannot be made whole - a read refused for a passing reason (the value
-    // is there and readable, yet the read failed: no memory), a location
-    // list that could not be built, the platform that cannot be asked -
-    // since a later location must never answer in an earlier one's place.
-    // Another item is a bad argument ("iItem", "Must be 1, 2 or 3").
+    // order, each first in the registry view native to the platform and then
+    // in the other one (KEY_READ plus KEY_WOW64_32KEY on a 64-bit platform,
+    // KEY_WOW64_64KEY on a 32-bit one), each read as a string value
+    // (CKRXRegistryString, KEY_READ). The first read that succeeds answers:
+    // the location's key path for priRegistryLocation (whichever view held
+    // the value), the text read for the others. A key or value that is
+    // missing, denied or too long for the string read (over 259 characters)
+    // lets the lookup go on. False, out untouched, when no location answers;
+    // also when the lookup cannot be made whole - a read refused for a
+    // passing reason (the value is there and readable, yet the read failed:
+    // no memory), a location list that could not be built - since a later
+    // location must never answer in an earlier one's place. Another item is
+    // a bad argument ("iItem", "Must be 1, 2 or 3").
+    // The platform is asked through CKRXWindowsOSInfo::getNativePlatform
+    // alone, not through a constructed CKRXWindowsOSInfo (which would also
+    // load shlwapi.dll for its OS queries and read the service pack and
+    // "KRXDrive" for every lookup): with tracing on, a lookup leaves the
+    // trace of getNativePlatform and no other record of that class.
     bool getRegistryItem(int iItem, CKRXWCharString& out);
 
 protected:

@@ -6,16 +6,21 @@
 //   if (os.isWindows7() && os.getPlatform() == KRX_PLATFORM_64BIT) ...
 //
 // Each object reads the system afresh; nothing is shared between objects.
+// A caller that needs only the architecture asks the static
+// getNativePlatform, which reads nothing else (no IsOS, service pack or
+// "KRXDrive"), rather than constructing an object for getPlatform.
 // Every operation below, constructor and destructor included, is traced
 // with the class name "CKRXWindowsOSInfo" and the source "krx_windows_os_info"
 // under its own name, except that isWindows7 is traced as "isVista" (a name
 // that log filters and scripts already know). The constructor, destructor,
-// getPlatform and performOSQueryFunction report a boolean result
+// getPlatform, getNativePlatform and performOSQueryFunction report a boolean result
 // (RESULT_BOOL; getPlatform its code), the three version tests and
 // performPECheck a logical one (RESULT_LOGICAL). The plain accessors at the
 // end are not traced.
 
 #include <windows.h>
+
+#include "krx_scoped_handle.h"
 
 // getPlatform's answers.
 const long KRX_PLATFORM_32BIT = 1;
@@ -42,7 +47,9 @@ public:
     // service pack: the DWORD "CSDVersion" under HKEY_LOCAL_MACHINE
     // "SYSTEM\CurrentControlSet\Control\Windows" shifted right by 8 bits (0
     // when it cannot be read; nothing is logged). The other facts are false
-    // when they cannot be had.
+    // when they cannot be had. The two OS queries are asked of one load of
+    // shlwapi.dll, released before the constructor returns; each is traced
+    // as performOSQueryFunction, as a call of that operation is.
     CKRXWindowsOSInfo();
     // The same with pfnGetVersionEx in place of GetVersionExW.
     explicit CKRXWindowsOSInfo(KRXGetVersionExFn pfnGetVersionEx);
@@ -53,6 +60,8 @@ public:
     // 32-bit build running on a 64-bit system; KRX_PLATFORM_32BIT for any
     // other. Uses no member; cannot fail.
     long getPlatform();
+    // The same answer without an object (traced as "getNativePlatform").
+    static long getNativePlatform();
 
     // Version at least 5.1 and below 6.0 (Windows XP, Server 2003).
     bool isXP();
@@ -85,6 +94,10 @@ public:
     CKRXWindowsOSInfo& operator=(const CKRXWindowsOSInfo&) = delete;
 
 private:
+    // performOSQueryFunction asked of a shlwapi.dll the caller holds (false
+    // when the holder is empty); the same trace and answers.
+    bool performOSQueryFunction(const CKRXScopedModule& shlwapi, unsigned long ulQuery, bool& bAnswer);
+
     bool m_bXPOrGreater;
     bool m_bOSQuery37;
     bool m_bIsPE;

@@ -61,18 +61,12 @@ bool valueIsReadable(const CKRXWCharString& path, const CKRXWCharString& valueNa
            cbData <= KRX_REG_STRING_READ_BYTES;
 }
 
-// The registry view that is not the native one; false when the platform
-// cannot be asked.
-bool otherRegistryView(REGSAM& view)
+// The registry view that is not the native one. Only the architecture is
+// asked: a whole CKRXWindowsOSInfo would also load shlwapi.dll and read the
+// service pack and the environment for every lookup.
+REGSAM otherRegistryView()
 {
-    try
-    {
-        CKRXWindowsOSInfo osInfo;
-        view = osInfo.getPlatform() == KRX_PLATFORM_64BIT ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-        return true;
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
+    return CKRXWindowsOSInfo::getNativePlatform() == KRX_PLATFORM_64BIT ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 }
 }  // namespace
 
@@ -186,9 +180,9 @@ bool CKRXProduct::getRegistryItem(int iItem, CKRXWCharString& out)
     {
         if (iItem < priRegistryLocation || iItem > priInstallDirectory)
             throw CKRXBadArgException(L"iItem", L"Must be 1, 2 or 3", kClassName, L"getRegistryItem", KRX_HERE);
-        REGSAM otherView = 0;
-        if (!m_bComplete || !otherRegistryView(otherView))
+        if (!m_bComplete)
             return KRX_TRACE_BOOL(false);
+        const REGSAM otherView = otherRegistryView();
         const CKRXProductRegistryInfo* pLocation = nullptr;
         for (bool bMore = m_registryLocations.moveFirst(); bMore; bMore = m_registryLocations.moveNext())
         {

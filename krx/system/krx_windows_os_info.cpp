@@ -50,6 +50,34 @@ long readServicePack()
     return 0;
 }
 
+// IsOS of a loaded shlwapi.dll; false, bAnswer untouched, when it does not
+// export it.
+bool askIsOS(HMODULE hShlwapi, unsigned long ulQuery, bool& bAnswer)
+{
+    const IsOSFn pfnIsOS = reinterpret_cast<IsOSFn>(
+        reinterpret_cast<void*>(::GetProcAddress(hShlwapi, MAKEINTRESOURCEA(kIsOSOrdinal))));
+    if (pfnIsOS == nullptr)
+        return false;
+    bAnswer = pfnIsOS(ulQuery) != FALSE;
+    return true;
+}
+
+// The platform code of the native processor architecture.
+long nativePlatform()
+{
+    SYSTEM_INFO info = {};
+    ::GetNativeSystemInfo(&info);
+    switch (info.wProcessorArchitecture)
+    {
+    case PROCESSOR_ARCHITECTURE_IA64:
+    case PROCESSOR_ARCHITECTURE_AMD64:
+    case PROCESSOR_ARCHITECTURE_IA32_ON_WIN64:
+        return KRX_PLATFORM_64BIT;
+    default:
+        return KRX_PLATFORM_32BIT;
+    }
+}
+
 static_assert(sizeof(OSVERSIONINFOEXW) == 284 && sizeof(OSVERSIONINFOW) == 276,
               "the two version records of the platform");
 }  // namespace
@@ -64,12 +92,17 @@ CKRXWindowsOSInfo::CKRXWindowsOSInfo(KRXGetVersionExFn pfnGetVersionEx)
     KRX_TRACE_AT(kClassName, L"CKRXWindowsOSInfo", kSourceName);
     if (performPECheck())
         m_bIsPE = true;
-    bool bAnswer = false;
-    if (performOSQueryFunction(KRX_OS_QUERY_XP_OR_GREATER, bAnswer))
     {
-        m_bXPOrGreater = bAnswer;
-        if (performOSQueryFunction(KRX_OS_QUERY_37, bAnswer))
-            m_bOSQuery37 = bAnswer;
+        // Both queries through one load of the library: loading it is most
+        // of what a query costs.
+        const CKRXScopedModule shlwapi(krxLoadSystemLibrary(L"shlwapi.dll"));
+        bool bAnswer = false;
+        if (performOSQueryFunction(shlwapi, KRX_OS_QUERY_XP_OR_GREATER, bAnswer))
+        {
+            m_bXPOrGreater = bAnswer;
+            if (performOSQueryFunction(shlwapi, KRX_OS_QUERY_37, bAnswer))
+                m_bOSQuery37 = bAnswer;
+        }
     }
     m_lServicePack = readServicePack();
     if (!readVersion(pfnGetVersionEx, m_dVersion))
@@ -89,19 +122,15 @@ CKRXWindowsOSInfo::~CKRXWindowsOSInfo()
 long CKRXWindowsOSInfo::getPlatform()
 {
     KRX_TRACE_AT(kClassName, L"getPlatform", kSourceName);
-    SYSTEM_INFO info = {};
-    ::GetNativeSystemInfo(&info);
-    long lPlatform = KRX_PLATFORM_32BIT;
-    switch (info.wProcessorArchitecture)
-    {
-    case PROCESSOR_ARCHITECTURE_IA64:
-    case PROCESSOR_ARCHITECTURE_AMD64:
-    case PROCESSOR_ARCHITECTURE_IA32_ON_WIN64:
-        lPlatform = KRX_PLATFORM_64BIT;
-        break;
-    default:
-        break;
-    }
+    const long lPlatform = nativePlatform();
+    KRX_TRACE_RESULT(RESULT_BOOL, static_cast<unsigned long>(lPlatform));
+    return lPlatform;
+}
+
+long CKRXWindowsOSInfo::getNativePlatform()
+{
+    KRX_TRACE_AT(kClassName, L"getNativePlatform", kSourceName);
+    const long lPlatform = nativePlatform();
     KRX_TRACE_RESULT(RESULT_BOOL, static_cast<unsigned long>(lPlatform));
     return lPlatform;
 }
@@ -130,14 +159,19 @@ bool CKRXWindowsOSInfo::performOSQueryFunction(unsigned long ulQuery, bool& bAns
     try
     {
         const CKRXScopedModule shlwapi(krxLoadSystemLibrary(L"shlwapi.dll"));
-        if (!shlwapi.isValid())
-            return KRX_TRACE_BOOL(false);
-        const IsOSFn pfnIsOS = reinterpret_cast<IsOSFn>(
-            reinterpret_cast<void*>(::GetProcAddress(shlwapi.get(), MAKEINTRESOURCEA(kIsOSOrdinal))));
-        if (pfnIsOS == nullptr)
-            return KRX_TRACE_BOOL(false);
-        bAnswer = pfnIsOS(ulQuery) != FALSE;
-        return KRX_TRACE_BOOL(true);
+        return KRX_TRACE_BOOL(shlwapi.isValid() && askIsOS(shlwapi.get(), ulQuery, bAnswer));
+    }
+    KRX_CATCH_ALL(::GetLastError())
+    return KRX_TRACE_BOOL(false);
+}
+
+bool CKRXWindowsOSInfo::performOSQueryFunction(const CKRXScopedModule& shlwapi, unsigned long ulQuery,
+                                               bool& bAnswer)
+{
+    KRX_TRACE_AT(kClassName, L"performOSQueryFunction", kSourceName);
+    try
+    {
+        return KRX_TRACE_BOOL(shlwapi.isValid() && askIsOS(shlwapi.get(), ulQuery, bAnswer));
     }
     KRX_CATCH_ALL(::GetLastError())
     return KRX_TRACE_BOOL(false);

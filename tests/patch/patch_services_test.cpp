@@ -86,6 +86,48 @@ TEST_F(PatchServices, AnEmptyNameResolvesToNothing) {
     EXPECT_EQ(L"untouched", text(path));
 }
 
+// A run pins the install folder once its checks have passed: from then on
+// names resolve against the folder read then, until it is unpinned; without
+// a folder to read nothing is pinned and every name asks again.
+struct PinCase {
+    const char* name;
+    const wchar_t* folderAtPin;  // "InstallPath" when the folder is pinned; null: none
+    const wchar_t* folderLater;  // "InstallPath" after that; null: none
+    bool pinned;
+};
+
+const PinCase kPinCases[] = {
+    {"FolderReadAtPinHoldsUntilUnpinned", kInstallDir, L"C:\\elsewhere\\", true},
+    {"SameFolderLater", kInstallDir, kInstallDir, true},
+    {"NoFolderPinsNothingAndALaterOneIsFound", nullptr, L"C:\\elsewhere\\", false},
+    {"NoFolderAtAllLeavesNamesBare", nullptr, nullptr, false},
+};
+
+TEST_F(PatchServices, APinnedInstallFolderServesTheRestOfTheRun) {
+    for (const PinCase& c : kPinCases) {
+        SCOPED_TRACE(c.name);
+        auto setFolder = [](const wchar_t* folder) {
+            krxtest::deleteRegTree(HKEY_LOCAL_MACHINE, kCurrentKey);
+            if (folder) {
+                ASSERT_TRUE(krxtest::setRegString(HKEY_LOCAL_MACHINE, kCurrentKey, L"InstallPath", folder));
+            }
+        };
+        auto resolved = [this](const wchar_t* name) {
+            CKRXWCharString path;
+            EXPECT_TRUE(m_helper.resolveProductPath(name, path));
+            return text(path);
+        };
+        const std::wstring later = c.folderLater ? c.folderLater : L"";
+        setFolder(c.folderAtPin);
+        EXPECT_EQ(c.pinned, m_helper.pinInstallFolder());
+        setFolder(c.folderLater);
+        EXPECT_EQ((c.pinned ? std::wstring(c.folderAtPin) : later) + kHook, resolved(kHook));
+        EXPECT_EQ(L"D:\\absolute.dll", resolved(L"D:\\absolute.dll"));
+        m_helper.unpinInstallFolder();
+        EXPECT_EQ(later + kHook, resolved(kHook));
+    }
+}
+
 // --- Versions -----------------------------------------------------------------
 
 TEST_F(PatchServices, FileVersionIsReadFromTheVersionResource) {

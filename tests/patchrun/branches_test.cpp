@@ -142,5 +142,46 @@ TEST_P(RecordLocations, TheRecordLiesUnderTheProductsLocation) {
 INSTANTIATE_TEST_SUITE_P(Procedure, RecordLocations, ::testing::ValuesIn(kLocations),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Wherever product detection finds the install folder, a whole run of the
+// installer - every library with its backup, the record and every log line
+// - goes to that one folder.
+struct FolderSourceCase {
+    const char* name;
+    const wchar_t* key;  // where "Version" and "InstallPath" are stored
+    REGSAM view;
+};
+
+const FolderSourceCase kFolderSources[] = {
+    {"CurrentLocation", kCurrentKey, 0},
+    {"LegacyLocation", kLegacyKey, 0},
+    {"CurrentLocationIn32BitViewOnly", kCurrentKey, KEY_WOW64_32KEY},
+};
+
+class InstallFolderSources : public ProcedureTest, public ::testing::WithParamInterface<FolderSourceCase> {};
+
+TEST_P(InstallFolderSources, HoldTheWholeRun) {
+    const FolderSourceCase& c = GetParam();
+    installProduct(L"8.30.15", c.key, c.view);
+    const std::vector<std::wstring> names = {kWindowsHook64, kKeyboardHook64, kWindowsHook, kKeyboardHook};
+    for (const std::wstring& name : names) ASSERT_TRUE(krxtest::copyTestLibrary(kOldVersion, inProduct(name)));
+    const Files before = productFiles();
+    const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
+
+    EXPECT_TRUE(run(L"/s").boxes.empty());
+
+    Files expected = before;
+    for (const std::wstring& name : names) {
+        expected[inProduct(name)] = krxtest::readFileBytes(std::wstring(kInstallerDir) + L"\\" + name);
+        expected[inProduct(name) + L".bak"] = before.at(inProduct(name));
+    }
+    EXPECT_EQ(expected, productFiles());
+    EXPECT_EQ(krxtest::utf16File(joined(fullScan(processes), {answered(kText1160, IDNO)})), installLog());
+    EXPECT_TRUE(workLog().empty());
+    EXPECT_TRUE(recordExists(c.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Procedure, InstallFolderSources, ::testing::ValuesIn(kFolderSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace proctest

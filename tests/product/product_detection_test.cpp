@@ -4,8 +4,11 @@
 // the traces of the operations.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "krx_product_vtx.h"
+#include "krx_windows_os_info.h"
 #include "product_fixture.h"
 
 namespace
@@ -325,6 +328,47 @@ TEST_F(ProductDetection, OperationsAreTracedUnderTheirNames)
         }
         EXPECT_TRUE(bEntry);
         EXPECT_TRUE(bExit) << "an EXIT record with the result true";
+    }
+}
+
+// Each lookup asks the platform for its architecture alone: the only trace
+// of the OS-information class is getNativePlatform's, answering 64-bit, once
+// per lookup - no object is constructed, so no OS query, service pack or
+// "KRXDrive" is read for it.
+TEST_F(ProductDetection, LookupsAskOnlyTheNativePlatform)
+{
+    installVersion(L"8.30", kCurrentKey, 0, L"C:\\Current\\");
+    const struct
+    {
+        const char* name;
+        bool (*ask)(CKRXProduct_VTX&);
+    } kLookups[] = {
+        {"install directory", [](CKRXProduct_VTX& p) { CKRXWCharString s; return p.getInstallDirectory(s); }},
+        {"registry location", [](CKRXProduct_VTX& p) { CKRXWCharString s; return p.getRegistryLocation(s); }},
+        {"version string", [](CKRXProduct_VTX& p) { CKRXWCharString s; return p.getProductVersion(s); }},
+    };
+    for (const auto& lookup : kLookups)
+    {
+        SCOPED_TRACE(lookup.name);
+        krxtest::LogCapture capture(krxtest::Tracing::On);
+        {
+            CKRXProduct_VTX product;
+            ASSERT_TRUE(lookup.ask(product));
+        }
+        std::vector<std::pair<unsigned long, std::wstring>> traced;
+        for (const krxtest::LoggedRecord& record : records())
+        {
+            if (record.className != L"CKRXWindowsOSInfo")
+                continue;
+            traced.emplace_back(record.level, record.methodName);
+            if (record.level == KRX_LEVEL_EXIT)
+            {
+                EXPECT_EQ(static_cast<unsigned long>(KRX_PLATFORM_64BIT), record.resultCode);
+            }
+        }
+        const std::vector<std::pair<unsigned long, std::wstring>> expected = {
+            {KRX_LEVEL_ENTRY, L"getNativePlatform"}, {KRX_LEVEL_EXIT, L"getNativePlatform"}};
+        EXPECT_EQ(expected, traced);
     }
 }
 

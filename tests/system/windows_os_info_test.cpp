@@ -216,6 +216,39 @@ TEST(OSInfo, PlatformIsTheNativeArchitecture) {
     EXPECT_EQ(KRX_PLATFORM_64BIT, os.getPlatform());
 }
 
+// The same answer without an object, traced under its own name alone.
+TEST(OSInfo, NativePlatformNeedsNoObject) {
+    krxtest::LogCapture capture;
+    systemtest::TracingOn tracing;
+    EXPECT_EQ(KRX_PLATFORM_64BIT, CKRXWindowsOSInfo::getNativePlatform());
+    std::vector<std::wstring> traced;
+    for (const krxtest::LoggedRecord& r : krxtest::LogCapture::records()) {
+        if (r.className != L"CKRXWindowsOSInfo") continue;
+        traced.push_back(r.methodName);
+        EXPECT_EQ(L"krx_windows_os_info", r.sourceFile);
+        if (r.level == KRX_LEVEL_EXIT) {
+            EXPECT_EQ(RESULT_BOOL, r.resultKind);
+            EXPECT_EQ(static_cast<unsigned long>(KRX_PLATFORM_64BIT), r.resultCode);
+        }
+    }
+    EXPECT_EQ(std::vector<std::wstring>({L"getNativePlatform", L"getNativePlatform"}), traced);
+}
+
+// The OS queries' library is the object's for its construction only: one
+// left loaded would stay in the process for good.
+TEST(OSInfo, ShlwapiIsReleasedAfterTheQueries) {
+    const bool loadedBefore = GetModuleHandleW(L"shlwapi.dll") != nullptr;
+    {
+        CKRXWindowsOSInfo os;
+        EXPECT_TRUE(os.isXPOrGreater());
+        EXPECT_EQ(loadedBefore, GetModuleHandleW(L"shlwapi.dll") != nullptr);
+        bool answer = false;
+        EXPECT_TRUE(os.performOSQueryFunction(KRX_OS_QUERY_37, answer));
+        EXPECT_TRUE(answer);
+    }
+    EXPECT_EQ(loadedBefore, GetModuleHandleW(L"shlwapi.dll") != nullptr);
+}
+
 TEST(OSInfo, OSQueriesAskShlwapisIsOS) {
     CKRXWindowsOSInfo os;
     EXPECT_TRUE(os.isXPOrGreater());
