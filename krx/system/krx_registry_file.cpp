@@ -235,17 +235,14 @@ public:
             DWORD dwType = REG_NONE;
             const LONG lResult = ::RegEnumValueW(m_key.get(), dwIndex, m_name.data(), &dwNameLength, nullptr, &dwType,
                                                  m_data.data(), &dwDataLength);
-            if (lResult == ERROR_NO_MORE_ITEMS)
+            const EnumStep step = stepOf(lResult);
+            if (step == EnumStep::done)
                 break;
-            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            if (step == EnumStep::again)
             {
-                // A value grew since the sizes were asked: ask again.
-                querySizes();
                 --dwIndex;
                 continue;
             }
-            if (lResult != ERROR_SUCCESS)
-                throwUnreadable(m_path, static_cast<DWORD>(lResult));
             const int iRank = typeRank(dwType);
             if (dwNameLength == 0 || iRank < 0)
                 continue;  // the default value, or a type the format does not carry
@@ -272,22 +269,37 @@ public:
             DWORD dwLength = static_cast<DWORD>(m_subKey.size());
             const LONG lResult =
                 ::RegEnumKeyExW(m_key.get(), dwIndex, m_subKey.data(), &dwLength, nullptr, nullptr, nullptr, nullptr);
-            if (lResult == ERROR_NO_MORE_ITEMS)
+            const EnumStep step = stepOf(lResult);
+            if (step == EnumStep::done)
                 break;
-            if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+            if (step == EnumStep::again)
             {
-                querySizes();
                 --dwIndex;
                 continue;
             }
-            if (lResult != ERROR_SUCCESS)
-                throwUnreadable(m_path, static_cast<DWORD>(lResult));
             names.emplace_back(m_subKey.data(), dwLength);
         }
         return names;
     }
 
 private:
+    // What one enumeration call's answer means for the enumeration.
+    enum class EnumStep { done, again, take };
+    EnumStep stepOf(LONG lResult)
+    {
+        if (lResult == ERROR_NO_MORE_ITEMS)
+            return EnumStep::done;
+        if (lResult == ERROR_MORE_DATA && m_ulRetries++ < 8)
+        {
+            // An entry grew since the sizes were asked: ask again for the same index.
+            querySizes();
+            return EnumStep::again;
+        }
+        if (lResult != ERROR_SUCCESS)
+            throwUnreadable(m_path, static_cast<DWORD>(lResult));
+        return EnumStep::take;
+    }
+
     void querySizes()
     {
         DWORD dwMaxSubKey = 0, dwMaxName = 0, dwMaxData = 0;

@@ -32,28 +32,6 @@ std::wstring freshFile(const wchar_t* name) {
     return path;
 }
 
-// The boxes and the exit code that boxclick recorded.
-krxtest::BoxRun readClickerRecord(const std::wstring& path) {
-    krxtest::BoxRun run;
-    for (const std::string& raw : krxtest::readLines(path)) {
-        const std::wstring line = krxtest::fromUtf8(raw);
-        const size_t tab = line.find(L'\t');
-        const std::wstring kind = line.substr(0, tab);
-        const std::wstring rest = tab == std::wstring::npos ? L"" : line.substr(tab + 1);
-        if (kind == L"box") {
-            const size_t second = rest.find(L'\t');
-            run.boxes.emplace_back(rest.substr(0, second),
-                                   second == std::wstring::npos ? L"" : rest.substr(second + 1));
-        } else if (kind == L"exit") {
-            run.started = true;
-            run.exitCode = wcstoul(rest.c_str(), nullptr, 10);
-        } else if (kind == L"timeout") {
-            run.timedOut = true;
-        }
-    }
-    return run;
-}
-
 struct RestartCase {
     const char* name;
     const wchar_t* arguments;  // the installer's command line
@@ -121,7 +99,7 @@ protected:
         if (*c.arguments) commandLine.push_back(c.arguments);
         DWORD code = 99;
         EXPECT_TRUE(m_side->run(commandLine, 60000, code));
-        return readClickerRecord(m_clicks);
+        return krxtest::readBoxRecord(m_clicks);
     }
 
     std::unique_ptr<krxtest::SidePrefix> m_side;

@@ -29,28 +29,6 @@ const DWORD kQuietMs = 6000;
 
 std::wstring bin(const wchar_t* name) { return krxtest::binDir() + L"\\" + name; }
 
-// The boxes and the exit code that boxclick recorded.
-krxtest::BoxRun readClickerRecord(const std::wstring& path) {
-    krxtest::BoxRun run;
-    for (const std::string& raw : krxtest::readLines(path)) {
-        const std::wstring line = krxtest::fromUtf8(raw);
-        const size_t tab = line.find(L'\t');
-        const std::wstring kind = line.substr(0, tab);
-        const std::wstring rest = tab == std::wstring::npos ? L"" : line.substr(tab + 1);
-        if (kind == L"box") {
-            const size_t second = rest.find(L'\t');
-            run.boxes.emplace_back(rest.substr(0, second),
-                                   second == std::wstring::npos ? L"" : rest.substr(second + 1));
-        } else if (kind == L"exit") {
-            run.started = true;
-            run.exitCode = wcstoul(rest.c_str(), nullptr, 10);
-        } else if (kind == L"timeout") {
-            run.timedOut = true;
-        }
-    }
-    return run;
-}
-
 class RestartRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +68,7 @@ protected:
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
         DWORD code = 99;
         EXPECT_TRUE(m_side->run(commandLine, 60000, code));
-        return readClickerRecord(clicks);
+        return krxtest::readBoxRecord(clicks);
     }
 
     // Expects the session of the side prefix to end: the observer is told

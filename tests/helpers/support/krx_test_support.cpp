@@ -234,8 +234,13 @@ BoxRun runWithBoxClicker(const std::wstring& commandLine, const RunOptions& opti
         for (DWORD waited = 0; waited < limit && !recordIsComplete(record); waited += 50) Sleep(50);
     }
 
-    std::vector<unsigned char> bytes = readFileBytes(record);
+    BoxRun run = readBoxRecord(record);
     DeleteFileW(record.c_str());
+    return run;
+}
+
+BoxRun readBoxRecord(const std::wstring& path) {
+    const std::vector<unsigned char> bytes = readFileBytes(path);
     return parseRecord(std::string(bytes.begin(), bytes.end()));
 }
 

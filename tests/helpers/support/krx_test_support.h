@@ -65,4 +65,8 @@ struct RunOptions {
 // under the box clicker and waits for it to end.
 BoxRun runWithBoxClicker(const std::wstring& commandLine, const RunOptions& options);
 
+// The record that a box clicker started some other way wrote (its --out
+// file): a missing or empty record has no exit code (0xFFFFFFFF).
+BoxRun readBoxRecord(const std::wstring& path);
+
 }  // namespace krxtest
