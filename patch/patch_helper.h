@@ -5,6 +5,7 @@
 #include "krx_dbllist.h"
 #include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"
+#include "patch_text.h"
 
 // What getInstalledVersion reads: the product's version string and its first
 // two "."-separated fields joined and read as one decimal number (8.30.15 -> 830).
@@ -62,6 +63,17 @@ public:
     // write created the file).  An entry that cannot be written, or whose
     // text or path cannot be built whole, is dropped.
     void writeLog(const CKRXWCharString& text);
+
+    // One entry from the parts joined in order (joinText); dropped when it
+    // cannot be built whole, never written in part.
+    template <class... Parts>
+    void writeLogLine(const Parts&... parts) {
+        try {
+            CKRXWCharString line;
+            if (joinText(line, parts...)) writeLog(line);
+        } catch (...) {
+        }
+    }
 
     // Absolute names (containing ":\") are returned unchanged; any other name
     // is prefixed with the product's install folder, or stays bare (relative to

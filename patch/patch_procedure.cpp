@@ -69,17 +69,6 @@ const Branch* branchFor(int architecture) {
     return nullptr;
 }
 
-// One line of the patch log, from the parts joined; dropped when it cannot be
-// built whole.
-template <class... Parts>
-void logLine(CPatchHelper& helper, const Parts&... parts) {
-    try {
-        CKRXWCharString line;
-        if (joinText(line, parts...)) helper.writeLog(line);
-    } catch (...) {
-    }
-}
-
 bool isPlainFile(const CKRXWCharString& path) {
     const DWORD dwAttributes = GetFileAttributesW(wideText(path));
     return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -112,26 +112,17 @@ struct VersionFunctions {
     }
 };
 
-// Log lines of a restore.  An entry that cannot be built is dropped.
+// Log lines of a restore.
 void logRestore(CPatchHelper& helper, const CKRXWCharString& destination, const CKRXWCharString& backup,
                 bool bRestored) {
-    try {
-        CKRXWCharString line;
-        if (joinText(line, bRestored ? L"Restored file " : L"Failed to restore file ", destination, L" from ",
-                     backup))
-            helper.writeLog(line);
-    } catch (...) {
-    }
+    helper.writeLogLine(bRestored ? L"Restored file " : L"Failed to restore file ", destination, L" from ", backup);
 }
 
 void logRemoval(CPatchHelper& helper, const CKRXWCharString& destination, bool bRemoved) {
-    try {
-        CKRXWCharString line;
-        if (bRemoved ? joinText(line, L"Removed file ", destination, L", which did not exist before the patch")
-                     : joinText(line, L"Failed to remove file ", destination))
-            helper.writeLog(line);
-    } catch (...) {
-    }
+    if (bRemoved)
+        helper.writeLogLine(L"Removed file ", destination, L", which did not exist before the patch");
+    else
+        helper.writeLogLine(L"Failed to remove file ", destination);
 }
 
 // A replacement that failed: message 1200, then the 1121 text with the
