@@ -73,24 +73,6 @@ namespace krx_policy_detail
 const wchar_t kSettingClass[] = L"CKRXPolicySetting";
 const wchar_t kSettingSource[] = L"krx_policy_setting";
 
-// Field copies for the assignment: complete, or CKRXMemAllocException.
-inline void copyField(unsigned long& target, const unsigned long& source, const wchar_t*)
-{
-    target = source;
-}
-inline void copyField(CKRXWCharString& target, const CKRXWCharString& source, const wchar_t* szName)
-{
-    krxCopyOrThrow(target, source, szName, kSettingClass);
-}
-
-// Appends piece to text; false (text then unusable) when it cannot.
-inline bool appendText(CKRXWCharString& text, const CKRXWCharString& piece)
-{
-    unsigned long ulExpected = text.getLength() + piece.getLength();
-    text += piece;
-    return text.getLength() == ulExpected;
-}
-
 // The string's search reports a failure to search (no memory) as "not
 // found", and some of its operations report a failure to build their result
 // only by a result that is too short. A path must not come out different
@@ -109,15 +91,10 @@ inline bool splitAssignment(const CKRXWCharString& text, bool bValueAfterFirst, 
     if (pFirst == nullptr)
         return false;
     const wchar_t* pValue = (bValueAfterFirst ? pFirst : std::wcsrchr(szText, L'=')) + 1;
-    // The value's "=" counted from the end: the last one, or the first.
-    unsigned long ulFromEnd = 1;
-    for (const wchar_t* p = pFirst + 1; bValueAfterFirst && (p = std::wcschr(p, L'=')) != nullptr; ++p)
-        ++ulFromEnd;
-    const CKRXWCharString equals(L"=");
-    if (!text.getSection(name, equals, 1, pmFromStart, false) ||
-        !text.getSection(value, equals, ulFromEnd, pmFromEnd, false) ||
-        name.getLength() != static_cast<unsigned long>(pFirst - szText) ||
-        value.getLength() != static_cast<unsigned long>(std::wcslen(pValue)))
+    // Cut at the two positions; a side with nothing in it comes out invalid.
+    const unsigned long ulLength = text.getLength();
+    if (!name.copyFrom(text) || !name.removeLast(ulLength - static_cast<unsigned long>(pFirst - szText)) ||
+        !value.copyFrom(text) || !value.removeFirst(static_cast<unsigned long>(pValue - szText)))
         throw CKRXMemAllocException(L"text", kSettingClass, L"getValueLocation", KRX_HERE);
     return name.getLength() > 0 && value.getLength() > 0;
 }
@@ -316,14 +293,13 @@ CKRXPolicySetting<T>::CKRXPolicySetting(int iKind, const CKRXWCharString& vendor
                                         const CKRXWCharString& subKey, const T& defaultValue, bool bMirror)
     : CKRXPolicySetting(iKind)
 {
-    using krx_policy_detail::copyField;
-    copyField(m_szVendorName, vendorName, L"m_szVendorName");
-    copyField(m_szProductName, productName, L"m_szProductName");
-    copyField(m_szVersion, version, L"m_szVersion");
-    copyField(m_szValueName, valueName, L"m_szValueName");
-    copyField(m_szSubKey, subKey, L"m_szSubKey");
-    copyField(m_defaultValue, defaultValue, L"m_defaultValue");
-    copyField(m_cachedValue, defaultValue, L"m_cachedValue");
+    krxCopyOrThrow(m_szVendorName, vendorName, L"m_szVendorName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_szProductName, productName, L"m_szProductName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_szVersion, version, L"m_szVersion", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_szValueName, valueName, L"m_szValueName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_szSubKey, subKey, L"m_szSubKey", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_defaultValue, defaultValue, L"m_defaultValue", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(m_cachedValue, defaultValue, L"m_cachedValue", krx_policy_detail::kSettingClass);
     m_iSource = iSource;
     m_iId = iId;
     m_bMirror = bMirror;
@@ -350,16 +326,15 @@ void CKRXPolicySetting<T>::assignFrom(const CKRXPolicySetting& other)
 {
     // Every copy that can fail is made aside first; only then is anything
     // here replaced.
-    using krx_policy_detail::copyField;
     CKRXWCharString vendorName, productName, version, valueName, subKey;
     T defaultValue{}, cachedValue{};
-    copyField(vendorName, other.m_szVendorName, L"m_szVendorName");
-    copyField(productName, other.m_szProductName, L"m_szProductName");
-    copyField(version, other.m_szVersion, L"m_szVersion");
-    copyField(valueName, other.m_szValueName, L"m_szValueName");
-    copyField(subKey, other.m_szSubKey, L"m_szSubKey");
-    copyField(defaultValue, other.m_defaultValue, L"m_defaultValue");
-    copyField(cachedValue, other.m_cachedValue, L"m_cachedValue");
+    krxCopyOrThrow(vendorName, other.m_szVendorName, L"m_szVendorName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(productName, other.m_szProductName, L"m_szProductName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(version, other.m_szVersion, L"m_szVersion", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(valueName, other.m_szValueName, L"m_szValueName", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(subKey, other.m_szSubKey, L"m_szSubKey", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(defaultValue, other.m_defaultValue, L"m_defaultValue", krx_policy_detail::kSettingClass);
+    krxCopyOrThrow(cachedValue, other.m_cachedValue, L"m_cachedValue", krx_policy_detail::kSettingClass);
     m_iSource = other.m_iSource;
     m_iKind = other.m_iKind;
     m_szVendorName = std::move(vendorName);
@@ -378,60 +353,48 @@ void CKRXPolicySetting<T>::assignFrom(const CKRXPolicySetting& other)
 
 namespace krx_policy_detail
 {
-// Copies source into target for an accessor: false, target untouched, when
-// the copy cannot be made (logged).
-template <class V>
-bool copyOut(V& target, const V& source)
-{
-    try
-    {
-        return krxCopy(target, source);
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return false;
-}
 }  // namespace krx_policy_detail
 
 template <class T>
 bool CKRXPolicySetting<T>::getDefaultValue(T& value) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getDefaultValue", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(value, m_defaultValue));
+    return KRX_TRACE_BOOL(krxCopy(value, m_defaultValue));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::getSubKey(CKRXWCharString& subKey) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getSubKey", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(subKey, m_szSubKey));
+    return KRX_TRACE_BOOL(krxCopy(subKey, m_szSubKey));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::getValueName(CKRXWCharString& valueName) const
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"getValueName", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName));
+    return KRX_TRACE_BOOL(krxCopy(valueName, m_szValueName));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setDefaultValue(const T& value)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setDefaultValue", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_defaultValue, value));
+    return KRX_TRACE_BOOL(krxCopy(m_defaultValue, value));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setSubKey(const CKRXWCharString& subKey)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setSubKey", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szSubKey, subKey));
+    return KRX_TRACE_BOOL(krxCopy(m_szSubKey, subKey));
 }
 
 template <class T>
 bool CKRXPolicySetting<T>::setValueName(const CKRXWCharString& valueName)
 {
     KRX_TRACE_AT(krx_policy_detail::kSettingClass, L"setValueName", krx_policy_detail::kSettingSource);
-    return KRX_TRACE_BOOL(krx_policy_detail::copyOut(m_szValueName, valueName));
+    return KRX_TRACE_BOOL(krxCopy(m_szValueName, valueName));
 }
 
 // --- Locations ------------------------------------------------------------------------
@@ -454,7 +417,7 @@ bool CKRXPolicySetting<T>::getValueLocation(CKRXWCharString& valueName, CKRXWCha
                 return KRX_TRACE_BOOL(true);
             }
         }
-        return KRX_TRACE_BOOL(krx_policy_detail::copyOut(valueName, m_szValueName));
+        return KRX_TRACE_BOOL(krxCopy(valueName, m_szValueName));
     }
     KRX_CATCH_ALL(::GetLastError())
     return KRX_TRACE_BOOL(false);
@@ -504,8 +467,8 @@ void CKRXPolicySetting<T>::applySubKey(CKRXWCharString& path) const
     if (m_szSubKey.getLength() == 0)
         return;
     const CKRXWCharString backslash(L"\\");
-    if ((m_szSubKey.getWideBuffer()[0] != L'\\' && !krx_policy_detail::appendText(path, backslash)) ||
-        !krx_policy_detail::appendText(path, m_szSubKey))
+    if ((m_szSubKey.getWideBuffer()[0] != L'\\' && !path.appendString(backslash)) ||
+        !path.appendString(m_szSubKey))
         throw CKRXMemAllocException(L"path", getClassName(), L"getValueLocation", KRX_HERE);
 }
 
@@ -550,7 +513,7 @@ PolicyReadResult CKRXPolicySetting<T>::readAt(PolicyLocation location, T& value,
     {
         if (bUseCache && m_bCached)
         {
-            krx_policy_detail::copyField(value, m_cachedValue, L"m_cachedValue");
+            krxCopyOrThrow(value, m_cachedValue, L"m_cachedValue", krx_policy_detail::kSettingClass);
             return prFound;
         }
         if (!isSourceSupported(szMethodName))
@@ -563,7 +526,7 @@ PolicyReadResult CKRXPolicySetting<T>::readAt(PolicyLocation location, T& value,
             return prAbsent;
         // Both copies are made before either is replaced.
         T cached{};
-        krx_policy_detail::copyField(cached, read, L"m_cachedValue");
+        krxCopyOrThrow(cached, read, L"m_cachedValue", krx_policy_detail::kSettingClass);
         value = std::move(read);
         m_cachedValue = std::move(cached);
         m_bCached = true;
@@ -585,7 +548,7 @@ bool CKRXPolicySetting<T>::writeAt(PolicyLocation location, const T& value, bool
         CKRXWCharString path;
         locate(location, text, hRoot, path, szMethodName);
         T cached{};
-        krx_policy_detail::copyField(cached, value, L"m_cachedValue");
+        krxCopyOrThrow(cached, value, L"m_cachedValue", krx_policy_detail::kSettingClass);
         const DWORD dwOptions = bOptions ? 1 : 0;
         if (!writeValue(hRoot, path, value, KEY_READ | KEY_WRITE, bCreate, dwOptions))
             return false;
