@@ -112,9 +112,8 @@ bool CKRXIni::getProfileString(const CKRXWCharString& szSection, const CKRXWChar
         if (dwUnits == 0 || dwUnits == kStringUnits - 1 || dwUnits == kStringUnits - 2 ||
             std::wcscmp(pText, kNotFound) == 0)
             return KRX_TRACE_BOOL(false);
+        // Throws CKRXBufferInitException when the copy cannot be made.
         CKRXWCharString text(pText);
-        if (!text.isValid())
-            throw CKRXMemAllocException(L"value", kClassName, L"getProfileString", KRX_HERE);
         value = std::move(text);
         return KRX_TRACE_BOOL(true);
     }
@@ -254,11 +253,15 @@ bool CKRXIni::createProfileSection(const CKRXWCharString& szSection)
         if (szSection.getLength() != 0 && m_szFileName.getLength() != 0)
         {
             wchar_t szPlaceholder[40] = L"krx-new-section";
-            for (int n = 1; n < 1000 && hasKey(szSection, szPlaceholder); ++n)
+            bool bTaken = hasKey(szSection, szPlaceholder);
+            for (int n = 1; bTaken && n < 1000; ++n)
+            {
                 ::wsprintfW(szPlaceholder, L"krx-new-section-%d", n);
+                bTaken = hasKey(szSection, szPlaceholder);
+            }
             const wchar_t* szFile = m_szFileName.getWideBuffer();
             const wchar_t* szName = szSection.getWideBuffer();
-            if (hasKey(szSection, szPlaceholder))
+            if (bTaken)
                 ::SetLastError(ERROR_ALREADY_EXISTS);
             else if (::WritePrivateProfileStringW(szName, szPlaceholder, L"", szFile) &&
                      ::WritePrivateProfileStringW(szName, szPlaceholder, nullptr, szFile))

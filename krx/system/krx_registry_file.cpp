@@ -144,31 +144,32 @@ struct SectionText
     std::vector<EntryText> entries;
 };
 
-// The entry data of one value, or false for a type the format does not carry.
-bool entryDataOf(const CKRXRegistryValent& value, std::wstring& data)
+// The entry data of a value of one of the five types the format carries.
+std::wstring entryDataOf(DWORD dwType, const CKRXBuffer<unsigned char>& bytes)
 {
-    switch (value.type)
+    std::wstring data;
+    switch (dwType)
     {
     case REG_DWORD:
     {
         unsigned long ulValue = 0;
-        if (value.data.getNumElems() >= 4)
-            std::memcpy(&ulValue, value.data.getBuffer(), 4);
+        if (bytes.getNumElems() >= 4)
+            std::memcpy(&ulValue, bytes.getBuffer(), 4);
         data = L"REG_DWORD:" + textOf(CKRXWCharString(ulValue, nsHex, 8, true));
-        return true;
+        break;
     }
     case REG_SZ:
     case REG_EXPAND_SZ:
     {
         // The text up to the first NUL, as the string values read it.
-        const CKRXWCharString text(value.data.toUnitBuffer());
-        data = (value.type == REG_SZ ? L"REG_SZ:\"" : L"REG_SZ_EXPAND:\"") + textOf(text) + L"\"";
-        return true;
+        const CKRXWCharString text(bytes.toUnitBuffer());
+        data = (dwType == REG_SZ ? L"REG_SZ:\"" : L"REG_SZ_EXPAND:\"") + textOf(text) + L"\"";
+        break;
     }
     case REG_MULTI_SZ:
     {
         CKRXRegistryStringList strings;
-        krxSplitMultiString(value.data.getBuffer(), value.data.getNumElems(), strings);
+        krxSplitMultiString(bytes.getBuffer(), bytes.getNumElems(), strings);
         data = L"REG_SZ_MULTI:";
         CKRXWCharString text;
         for (bool bMore = strings.moveFirst(); bMore; bMore = strings.moveNext())
@@ -181,14 +182,13 @@ bool entryDataOf(const CKRXRegistryValent& value, std::wstring& data)
             if (text.getLength() != 0)
                 data += codesOf(unitsWithNul(text));
         }
-        return true;
+        break;
     }
     case REG_BINARY:
-        data = L"REG_BINARY:" + codesOf(value.data.toUnitBuffer());
-        return true;
-    default:
-        return false;
+        data = L"REG_BINARY:" + codesOf(bytes.toUnitBuffer());
+        break;
     }
+    return data;
 }
 
 // Position of a type in the order of a section's entries.
@@ -246,12 +246,9 @@ public:
             const int iRank = typeRank(dwType);
             if (dwNameLength == 0 || iRank < 0)
                 continue;  // the default value, or a type the format does not carry
-            CKRXRegistryValent value;
-            value.type = dwType;
-            value.data = CKRXBuffer<unsigned char>(m_data.data(), dwDataLength);
             EntryText entry;
             entry.name.assign(m_name.data(), dwNameLength);
-            entryDataOf(value, entry.data);
+            entry.data = entryDataOf(dwType, CKRXBuffer<unsigned char>(m_data.data(), dwDataLength));
             byType[iRank].push_back(std::move(entry));
         }
         std::vector<EntryText> all;
@@ -411,29 +408,29 @@ bool writtenAsTheyStand(const std::vector<SectionText>& sections)
     throw CKRXLogException1(message.c_str(), dwError, kClassName, L"exportKey", KRX_HERE);
 }
 
+// Writes all of the bytes; false when the platform wrote fewer or failed.
+bool writeWhole(HANDLE hFile, const void* pData, DWORD cbData)
+{
+    DWORD dwWritten = 0;
+    return ::WriteFile(hFile, pData, cbData, &dwWritten, nullptr) && dwWritten == cbData;
+}
+
 // Creates the file with the UTF-16LE byte-order mark and the given text.
 // Throws when the file exists or cannot be written whole (a file it began
 // is deleted again).
 void writeNewFile(const CKRXWCharString& file, const std::wstring& text)
 {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(2 + text.size() * 2);
-    bytes.push_back(0xFF);
-    bytes.push_back(0xFE);
-    for (wchar_t unit : text)
-    {
-        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(unit >> 8));
-    }
+    // wchar_t is a UTF-16LE unit on this platform: the text is written as it
+    // lies in memory.
+    static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};
     bool bWritten = false;
     {
         CKRXScopedFile handle(::CreateFileW(file.getWideBuffer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.isValid())
             throwUnwritable(file, ::GetLastError());
-        DWORD dwWritten = 0;
-        bWritten = ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
-                   dwWritten == bytes.size();
+        bWritten = writeWhole(handle.get(), kByteOrderMark, sizeof kByteOrderMark) &&
+                   writeWhole(handle.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)));
     }
     if (!bWritten)
     {
@@ -856,8 +853,7 @@ bool needsTheIniLayer(wchar_t unit)
 {
     if (unit > 0x20 && unit < 0x7F)
         return false;  // printable ASCII, most of any file
-    return (unit < 0x20 && unit != L'\t' && unit != L'\r' && unit != L'\n') ||
-           (isTrimmedUnit(unit) && unit != L' ' && unit != L'\t' && unit != L'\r' && unit != L'\n');
+    return isTrimmedUnit(unit) && unit != L' ' && unit != L'\t' && unit != L'\r' && unit != L'\n';
 }
 
 bool isBlank(wchar_t unit)
