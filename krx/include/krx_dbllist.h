@@ -485,6 +485,19 @@ public:
         return true;
     }
 
+    // copyFrom for a list built aside that is needed no more: this list takes
+    // over other's nodes without copying them (other gets this list's old
+    // ones), the cursor on the head. Cannot fail.
+    void takeFrom(CKRXDblList& other) noexcept
+    {
+        if (this == &other)
+        {
+            return;
+        }
+        swapWith(other);
+        m_pCursor = m_pHead;
+    }
+
     // Equal when both have the same number of nodes and, node by node, the
     // same identifiers and equal elements (pointer lists compare the objects).
     bool operator==(const CKRXDblList& other) const

@@ -222,7 +222,8 @@ bool CKRXRegistryValue::collectValuesOfType(DWORD dwType, CKRXDblList<Node, Pair
             if (!result.add(pair, nTag++))
                 return false;
         }
-        return values.copyFrom(result);
+        values.takeFrom(result);
+        return true;
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;

@@ -455,7 +455,10 @@ bool CKRXRegistryKey::getAllValues(CKRXRegistryValentList& values)
                                                       kClassName, L"getAllValues", KRX_HERE);
 
         CKRXRegistryValentList result;
-        return table.collect(valueBuffer, result) && values.copyFrom(result);
+        if (!table.collect(valueBuffer, result))
+            return false;
+        values.takeFrom(result);
+        return true;
     }
     KRX_CATCH_ALL(::GetLastError())
     return false;

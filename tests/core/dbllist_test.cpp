@@ -514,6 +514,35 @@ TEST_F(DblListCopy, AssigningAnEmptyListEmptiesTheTarget)
     EXPECT_FALSE(target.getCurrent(pCurrent));
 }
 
+// A list built aside is handed over without a copy: no object is made or
+// lost, the cursor is on the new head, and the old nodes go to the other.
+TEST_F(DblListCopy, TakeFromHandsOverTheNodesWithTheCursorOnTheHead)
+{
+    PtrList built;
+    ASSERT_TRUE(built.add(new Counted(1)));
+    ASSERT_TRUE(built.add(new Counted(2), 7));
+    ASSERT_TRUE(built.moveNext());
+    {
+        PtrList target;
+        ASSERT_TRUE(target.add(new Counted(99)));
+        target.takeFrom(built);
+        EXPECT_EQ(3, Counted::s_nLive) << "nothing copied";
+        EXPECT_EQ(std::vector<int>({1, 2}), valuesOf(target));
+        EXPECT_TRUE(target.findId(7));
+        EXPECT_EQ(std::vector<int>({99}), valuesOf(built)) << "the old nodes went to the other list";
+
+        PtrList fresh;
+        ASSERT_TRUE(fresh.add(new Counted(5)));
+        ASSERT_TRUE(fresh.add(new Counted(6)));
+        ASSERT_TRUE(fresh.moveNext());
+        target.takeFrom(fresh);
+        const Counted* pCurrent = nullptr;
+        ASSERT_TRUE(target.getCurrent(pCurrent));
+        EXPECT_EQ(5, pCurrent->nValue) << "cursor on the head";
+    }
+    EXPECT_EQ(1, Counted::s_nLive);
+}
+
 TEST_F(DblListCopy, SelfAssignmentKeepsTheContents)
 {
     PtrList list;
