@@ -89,9 +89,8 @@ bool CKRXDirectory::setDirectoryName(const CKRXWCharString& path)
     KRX_TRACE_AT(kClassName, L"setDirectoryName", kSourceName);
     try
     {
-        CKRXWCharString copy;
-        krxCopyOrThrow(copy, path, L"m_strDirectoryName", kClassName);
-        m_strDirectoryName = std::move(copy);
+        // The name is unchanged when the copy cannot be made.
+        krxCopyOrThrow(m_strDirectoryName, path, L"m_strDirectoryName", kClassName);
         return KRX_TRACE_BOOL(true);
     }
     KRX_CATCH_ALL(::GetLastError())

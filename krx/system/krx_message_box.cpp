@@ -34,12 +34,8 @@ CKRXMessageBox::CKRXMessageBox(HWND hOwner, const CKRXWCharString& szTitle, cons
     : m_iAnswer(KRX_MESSAGE_BOX_NO_ANSWER), m_szMessage(), m_szTitle(), m_style(style), m_hOwner(hOwner)
 {
     KRX_TRACE_AT(kClassName, L"Constructor", kSourceName);
-    bool bCopied = false;
-    try
-    {
-        bCopied = krxCopy(m_szMessage, szMessage) && krxCopy(m_szTitle, szTitle);
-    }
-    KRX_CATCH_ALL(::GetLastError())
+    // The copies catch and log their own failures.
+    const bool bCopied = krxCopy(m_szMessage, szMessage) && krxCopy(m_szTitle, szTitle);
     KRX_TRACE_BOOL(bCopied);
     if (!bCopied)
         throw CKRXMessageBoxInitException(::GetLastError(), kClassName, L"CKRXMessageBox", KRX_HERE);
@@ -89,25 +85,13 @@ bool CKRXMessageBox::setMsg(unsigned long ulStringId)
 bool CKRXMessageBox::setTitle(const CKRXWCharString& szTitle)
 {
     KRX_TRACE_AT(kClassName, L"setTitle", kSourceName);
-    bool bCopied = false;
-    try
-    {
-        // A copy that fails has logged its cause already.
-        bCopied = krxCopy(m_szTitle, szTitle);
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return KRX_TRACE_BOOL(bCopied);
+    // A copy that fails has logged its cause already.
+    return KRX_TRACE_BOOL(krxCopy(m_szTitle, szTitle));
 }
 
 bool CKRXMessageBox::setMsg(const CKRXWCharString& szMessage)
 {
     KRX_TRACE_AT(kClassName, L"setMsg", kSourceName);
-    bool bCopied = false;
-    try
-    {
-        // A copy that fails has logged its cause already.
-        bCopied = krxCopy(m_szMessage, szMessage);
-    }
-    KRX_CATCH_ALL(::GetLastError())
-    return KRX_TRACE_BOOL(bCopied);
+    // A copy that fails has logged its cause already.
+    return KRX_TRACE_BOOL(krxCopy(m_szMessage, szMessage));
 }
