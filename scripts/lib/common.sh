@@ -7,8 +7,11 @@ KRX_BUILD_DIR=${KRX_BUILD_DIR:-$KRX_ROOT/build}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# The 32-bit programs need the i686 toolchain and 32-bit Wine (wine32:i386,
+# which also lets a 64-bit prefix run 32-bit programs, as WOW64 does).
 KRX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-              wine wine64 xvfb xauth googletest locales-all)
+              g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+              wine wine64 wine32:i386 xvfb xauth googletest locales-all)
 
 krx_log() { printf '%s\n' "$*" >&2; }
 
@@ -24,6 +27,7 @@ krx_ensure_packages() {
     krx_log "root is needed to install packages"; return 1
   fi
   export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -qq >/dev/null
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
@@ -39,28 +43,42 @@ krx_build() {
   grep -E 'warning:' "$log" >&2 || true
 }
 
-# A booted prefix is made once per build folder; every user copies it, which
-# is several times faster than booting and gives each one a clean registry.
+# The installed Wine packages: a prefix booted under other ones may not start
+# anything (a 64-bit prefix booted before wine32 was installed cannot load
+# kernel32.dll), so a template is booted again when this changes.
+krx_wine_stamp() {
+  dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine64 wine32:i386 libwine libwine:i386 2>/dev/null
+}
+
+# A booted prefix is made once per build folder and machine kind; every user
+# copies it, which is several times faster than booting and gives each one a
+# clean registry. krx_template_prefix [win64|win32]: win64 (the default) is a
+# 64-bit Windows, which also runs 32-bit programs; win32 a 32-bit Windows.
 krx_template_prefix() {
-  local tpl="$KRX_BUILD_DIR/wine/template"
+  local arch=${1:-win64} tpl="$KRX_BUILD_DIR/wine/template"
+  [ "$arch" = win64 ] || tpl="$tpl-$arch"
   (
+    export WINEARCH=$arch
     flock 9
-    if [ ! -f "$tpl/system.reg" ]; then
+    local stamp; stamp=$(krx_wine_stamp)
+    if [ ! -f "$tpl/system.reg" ] || [ "$(cat "$tpl/krx-wine-stamp" 2>/dev/null)" != "$stamp" ]; then
       rm -rf "$tpl"; mkdir -p "$(dirname "$tpl")"
       WINEPREFIX="$tpl" wineboot -i >/dev/null 2>&1
       # Xvfb runs no window manager, and Wine waits two seconds for one to
       # withdraw every managed window it closes: let Wine manage its windows.
-      WINEPREFIX="$tpl" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      WINEPREFIX="$tpl" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /reg:64 /f >/dev/null 2>&1
       WINEPREFIX="$tpl" wineserver -w
+      printf '%s\n' "$stamp" >"$tpl/krx-wine-stamp"
     fi
   ) 9>"$KRX_BUILD_DIR/wine.lock"
   printf '%s\n' "$tpl"
 }
 
-# krx_fresh_prefix NAME: a clean copy of the template at build/wine/NAME.
+# krx_fresh_prefix NAME [win64|win32]: a clean copy of the template of that
+# machine kind at build/wine/NAME.
 krx_fresh_prefix() {
   local tpl dst="$KRX_BUILD_DIR/wine/$1"
-  tpl=$(krx_template_prefix) || return 1
+  tpl=$(krx_template_prefix "${2:-win64}") || return 1
   WINEPREFIX="$dst" wineserver -k >/dev/null 2>&1 || true
   rm -rf "$dst"
   cp -a "$tpl" "$dst"

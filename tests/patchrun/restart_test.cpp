@@ -62,6 +62,8 @@ protected:
     void sideRegistry(const std::vector<std::wstring>& arguments) {
         std::vector<std::wstring> commandLine = {L"reg", L"add"};
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+        // reg.exe of a prefix with 32-bit Wine is the 32-bit one: name the view.
+        commandLine.push_back(L"/reg:64");
         commandLine.push_back(L"/f");
         DWORD code = 99;
         ASSERT_TRUE(m_side->run(commandLine, 60000, code));

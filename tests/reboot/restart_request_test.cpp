@@ -111,7 +111,7 @@ TEST_F(RestartRequestTest, RequestWithoutAQuestionEndsTheSession) {
     // Traces on in the side prefix, to see the privilege disabled again.
     DWORD regCode = 99;
     ASSERT_TRUE(m_side->run({L"reg", L"add", L"HKLM\\SOFTWARE\\Norvik\\Logs", L"/v", L"DynamicLogging", L"/t",
-                             L"REG_DWORD", L"/d", L"1", L"/f"},
+                             L"REG_DWORD", L"/d", L"1", L"/reg:64", L"/f"},
                             30000, regCode));
     ASSERT_EQ(0u, regCode);
 

@@ -46,9 +46,9 @@ bool containsUtf16(const std::vector<unsigned char>& bytes, const std::wstring& 
 TEST_F(SidePrefixTest, KeepsItsRegistryAndFilesApart) {
     const std::wstring key = L"Software\\Krx Testbed";
     ASSERT_TRUE(krxtest::setRegString(HKEY_CURRENT_USER, key, L"Where", L"suite"));
-    runThere({L"reg", L"add", L"HKCU\\" + key, L"/v", L"Where", L"/d", L"side prefix", L"/f"});
+    runThere({L"reg", L"add", L"HKCU\\" + key, L"/v", L"Where", L"/d", L"side prefix", L"/reg:64", L"/f"});
     const std::wstring exported = std::wstring(kFolder) + L"\\side.reg";
-    runThere({L"reg", L"export", L"HKCU\\" + key, s_side->reach(exported), L"/y"});
+    runThere({L"reg", L"export", L"HKCU\\" + key, s_side->reach(exported), L"/reg:64", L"/y"});
     EXPECT_TRUE(containsUtf16(krxtest::readFileBytes(exported), L"\"Where\"=\"side prefix\""));
 
     HKEY opened = nullptr;

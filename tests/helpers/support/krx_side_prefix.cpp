@@ -31,7 +31,12 @@ std::wstring driveZ(const std::wstring& unix) {
 
 std::wstring parentOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
+// The suite's name as scripts/wine-test gave it (one executable may run in
+// several settings), else the executable's own name.
 std::wstring suiteName() {
+    wchar_t given[MAX_PATH] = {};
+    const DWORD cch = GetEnvironmentVariableW(L"KRX_SUITE_NAME", given, MAX_PATH);
+    if (cch > 0 && cch < MAX_PATH) return given;
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring name = path;
