@@ -19,6 +19,23 @@ CPatchHelper g_patchHelper;
 
 namespace {
 
+// The patch log opened for appending.  Another run may be writing its last
+// entry just then (a run gives the machine's run lock up before its restart
+// question), or someone may be reading the log: an open that another handle
+// keeps from sharing is tried again for up to a second, so that neither
+// entry is lost.  The last error is the open's own.
+HANDLE openLogFile(const CKRXWCharString& path) {
+    const int kAttempts = 50;
+    const DWORD kPauseMs = 20;
+    for (int attempt = 1;; ++attempt) {
+        const HANDLE hFile = CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hFile != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts)
+            return hFile;
+        Sleep(kPauseMs);
+    }
+}
+
 bool writeAll(HANDLE file, const void* data, DWORD bytes) {
     DWORD written = 0;
     return WriteFile(file, data, bytes, &written, nullptr) && written == bytes;
@@ -176,8 +193,7 @@ void CPatchHelper::writeLog(const CKRXWCharString& text) {
     try {
         CKRXWCharString path, entry;
         if (!resolveProductPath(m_strLogFileName, path) || !joinText(entry, text, L"\r\n")) return;
-        const CKRXScopedFile file(CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const CKRXScopedFile file(openLogFile(path));
         if (!file.isValid()) return;
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             SetFilePointer(file.get(), 0, nullptr, FILE_END);
@@ -196,11 +212,11 @@ bool CPatchHelper::resolveProductPath(const CKRXWCharString& name, CKRXWCharStri
         // No name (one that could not be built): no path either.
         if (name.getLength() == 0) return false;
         if (name.contains(L":\\")) return path.copyFrom(name);
-        if (m_bInstallFolderPinned) return joinText(path, m_strPinnedInstallFolder, name);
+        if (m_bInstallFolderPinned) return joinPath(path, m_strPinnedInstallFolder, name);
         CKRXProduct_VTX product;
         CKRXWCharString folder;
         product.getInstallDirectory(folder);
-        return joinText(path, folder, name);
+        return joinPath(path, folder, name);
     } catch (...) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "krx_dbllist.h"
 #include "krx_scoped_handle.h"
 #include "krx_wchar_string.h"
+#include "patch_run_lock.h"
 #include "patch_text.h"
 
 // What getInstalledVersion reads: the product's version string and its first
@@ -60,8 +61,9 @@ public:
                         int defaultAnswer);
 
     // Appends text + CR LF to the patch log (UTF-16LE, FF FE only when this
-    // write created the file).  An entry that cannot be written, or whose
-    // text or path cannot be built whole, is dropped.
+    // write created the file).  A log that another handle keeps open without
+    // sharing is waited for, up to about a second.  An entry that cannot be
+    // written, or whose text or path cannot be built whole, is dropped.
     void writeLog(const CKRXWCharString& text);
 
     // One entry from the parts joined in order (joinText); dropped when it
@@ -76,9 +78,11 @@ public:
     }
 
     // Absolute names (containing ":\") are returned unchanged; any other name
-    // is prefixed with the product's install folder, or stays bare (relative to
-    // the current directory) when the folder cannot be read.  False, path
-    // untouched, for an empty name or when the path cannot be built whole.
+    // is prefixed with the product's install folder (joinPath: a folder
+    // stored without its trailing backslash gets one), or stays bare
+    // (relative to the current directory) when the folder cannot be read or
+    // is empty.  False, path untouched, for an empty name or when the path
+    // cannot be built whole.
     // The folder is asked of product detection (CKRXProduct_VTX::
     // getInstallDirectory) on every call, unless a run has pinned it.
     bool resolveProductPath(const CKRXWCharString& name, CKRXWCharString& path);
@@ -144,11 +148,13 @@ public:
     // - an installed file that cannot be moved to its backup is left in
     //   place and the replacement fails, so that no library is ever replaced
     //   without its backup;
-    // - then source is copied onto destination.
-    // True when the new file is in place; the replacement is then recorded
-    // for restoreReplacedFiles.  On failure the product keeps the library it
-    // had: a backup made by this call is moved back at once, before anything
-    // is shown.  The failure is then reported as message 1200 (shown unless
+    // - then source is copied onto destination, and the copy's read-only
+    //   attribute (taken from a read-only source) is cleared, its other
+    //   attributes kept; the backup keeps the attributes the library had.
+    // True when the new file is in place and not read-only; the replacement
+    // is then recorded for restoreReplacedFiles.  On failure the product
+    // keeps the library it had: a backup made by this call is moved back at
+    // once, before anything is shown.  The failure is then reported as message 1200 (shown unless
     // silent, logged with its answer), followed in the log by the 1121 text
     // with the destination path and, when a backup had been made, by the
     // line telling whether it was restored ("Restored file <dst> from
@@ -159,7 +165,8 @@ public:
     // Undoes the replacements recorded since the last call, latest first:
     // a library that had a backup is moved back from it ("Restored file
     // <dst> from <dst>.bak"), a library that did not exist before is removed
-    // ("Removed file <dst>, which did not exist before the patch"); each is
+    // ("Removed file <dst>, which did not exist before the patch"), the file
+    // moved over or removed first cleared of its read-only attribute; each is
     // logged, failures too ("Failed to restore file <dst> from <dst>.bak",
     // "Failed to remove file <dst>"; the file is then left as it is).  The
     // record is emptied.  True when every replacement was undone (also when
@@ -173,31 +180,55 @@ public:
     // patch is complete they are final.
     void keepReplacedFiles() { m_replaced.clear(); }
 
+    // --- One run at a time (patch_run_lock.cpp) ------------------------------
+
+    // Waits up to ulWaitMs for the other runs of the patch on this machine to
+    // end, then holds the machine's run lock (CPatchRunLock) for this run.
+    // True when this run holds it (at once when it held it already).
+    // Otherwise the run must end touching nothing; this has reported why:
+    // message 1200 (shown unless silent, logged with its answer), then the
+    // line "Another run of the patch is still going; this run changed
+    // nothing" when the wait ran out, or "Failed to wait for other runs of
+    // the patch; this run changed nothing" when the lock could not be had.
+    bool beginExclusiveRun(unsigned long ulWaitMs);
+
+    // Gives the run lock up once the run's outcome is settled, so that a
+    // run waiting for it goes on; nothing when it is not held.
+    void endExclusiveRun();
+
     // --- The patch procedure (patch_procedure.cpp) ---------------------------
 
     // Applies the patch once every check of the entry point has passed.
     // architecture 2: the 32-bit libraries into the install folder;
     // architecture 1: the 64-bit libraries into the install folder, then the
     // 32-bit ones into the product's 32-bit folder (read32BitFolder); any
-    // other code: message 1120 and nothing else.  In order:
-    // - the new window-hook library of the branch against the installed one
-    //   (compareFileVersions): the same version ends the run with message
-    //   1170, an older new one with message 1130, with nothing touched;
+    // other code: message 1120 and nothing else.  The 32-bit folder is
+    // joined with the names as the install folder is (joinPath).  In order:
+    // - each new library of the branch against the installed one
+    //   (libraryStanding, patch_standing.h), and the verdict on them
+    //   (patchVerdict): every installed library the same version as the new
+    //   one ends the run with message 1170, a first library newer than the
+    //   patch's with message 1130, with nothing touched;
     // - every library of the branch must lie beside the installer, or the
     //   run ends with message 1200 and "Failed to find file <source>" before
     //   the product's process is stopped;
     // - killProcess("lockwell.exe"), then a wait of 5000 ms only when a
     //   process was terminated;
-    // - replaceFile for each library in turn.  When one fails (replaceFile
-    //   reports it: message 1200 and the 1121 line), the libraries already
-    //   replaced are restored from their backups, latest first, each logged
-    //   (restoreReplacedFiles), and the run ends: the product is as it was,
-    //   and a later run can apply the patch;
+    // - replaceFile for each library in turn, except those that are the new
+    //   version already, which stay as they are with their backups.  When
+    //   one fails (replaceFile reports it: message 1200 and the 1121 line),
+    //   the libraries replaced in this run are restored from their
+    //   backups, latest first, each logged (restoreReplacedFiles), and the
+    //   run ends: the product is as it was, and a later run can apply the
+    //   patch;
     // - the patch record (recordAppliedPatch).  When it cannot be written,
     //   the patch is not applied either: message 1200, "Failed to write the
     //   patch record", and every library restored as above;
+    // - the run lock is given up (endExclusiveRun): the outcome is settled;
     // - message 1160 with Yes and No (default No); Yes restarts the machine
     //   (CKRXWinReboot::rebootSystem without a further question).
+    // A refusal gives the run lock up before its message; a failed run keeps
+    // it until the libraries are put back, which comes after its message.
     // Anything thrown is logged (krx_catch.h); before the record was written
     // it ends the run like a failed replacement, with message 1200.
     void applyPatch(int architecture);
@@ -222,6 +253,9 @@ private:
     // resolveProductPath uses it.
     bool m_bInstallFolderPinned;
     CKRXWCharString m_strPinnedInstallFolder;
+
+    // This run's turn among the runs on this machine.
+    CPatchRunLock m_runLock;
 
     // Full destination paths of this run's replacements, in order.  The node
     // identifier of replacement k (counted from 1) is k when a backup of the

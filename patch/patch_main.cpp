@@ -39,7 +39,24 @@ public:
     PinnedInstallFolder& operator=(const PinnedInstallFolder&) = delete;
 };
 
+// This run's turn among the runs on the machine, from before its first check
+// to the end of the run, unless the run gave it up earlier.
+class ExclusiveRun {
+public:
+    ExclusiveRun() : m_bHeld(g_patchHelper.beginExclusiveRun(kPatchRunWaitMs)) {}
+    ~ExclusiveRun() { g_patchHelper.endExclusiveRun(); }
+    ExclusiveRun(const ExclusiveRun&) = delete;
+    ExclusiveRun& operator=(const ExclusiveRun&) = delete;
+    bool held() const { return m_bHeld; }
+
+private:
+    bool m_bHeld;
+};
+
+// A refusal touched nothing: a run waiting for this one need not wait for
+// the answer to its box.
 void refuse(unsigned int messageId) {
+    g_patchHelper.endExclusiveRun();
     g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
 
@@ -48,6 +65,8 @@ void runChecks(const wchar_t* lpCmdLine) {
     g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
     const bool updateSwitch = hasSwitch(commandLine, kUpdateSwitch);
 
+    const ExclusiveRun exclusive;
+    if (!exclusive.held()) return;
     if (!productInstalled()) {
         refuse(IDS_PRODUCT_NOT_INSTALLED);
         return;

@@ -11,6 +11,7 @@
 #include "krx_win_reboot.h"
 #include "patch_helper.h"
 #include "patch_ids.h"
+#include "patch_standing.h"
 #include "patch_text.h"
 
 namespace {
@@ -53,8 +54,11 @@ const Library k64BitSet[] = {
     {L"\\krxlkw_keyboard_hook.dll", kKeyboardHook, true},
 };
 
-// The libraries of a branch, in the order they are replaced; the first one's
-// version decides whether the patch has anything to do.
+// The most libraries a branch has.
+const std::size_t kMostLibraries = sizeof k64BitSet / sizeof k64BitSet[0];
+static_assert(sizeof k32BitSet / sizeof k32BitSet[0] <= kMostLibraries, "a branch with more libraries");
+
+// The libraries of a branch, in the order they are replaced.
 struct Branch {
     const Library* libraries;
     std::size_t count;
@@ -84,7 +88,9 @@ public:
     void run();
 
 private:
+    bool assessLibraries();
     bool versionAllowsPatch();
+    void refuse(unsigned int messageId);
     bool sourcesPresent();
     void stopProduct();
     bool replaceLibraries();
@@ -101,15 +107,22 @@ private:
     int m_architecture;
     bool m_b32BitFolderRead = false;
     CKRXWCharString m_32BitFolder;
+    // Per library of the branch, in its order: where it is installed (as
+    // replaceFile takes it) and how it stands against the new one.
+    CKRXWCharString m_destinations[kMostLibraries];
+    LibraryStanding m_standings[kMostLibraries] = {};
 };
 
 void PatchRun::run() {
     bool bRecorded = false;
     try {
-        if (!versionAllowsPatch() || !sourcesPresent()) return;
+        if (!assessLibraries() || !versionAllowsPatch() || !sourcesPresent()) return;
         stopProduct();
         if (!replaceLibraries() || !recordPatch()) return;
         bRecorded = true;
+        // Settled: a run waiting for this one finds the record, whatever the
+        // answer to the restart question and however long it takes.
+        m_helper.endExclusiveRun();
         offerRestart();
         return;
     }
@@ -118,22 +131,39 @@ void PatchRun::run() {
     if (!bRecorded) fail(CKRXWCharString());
 }
 
-bool PatchRun::versionAllowsPatch() {
-    const Library& first = m_branch.libraries[0];
-    CKRXWCharString source;
-    // A path that cannot be built reads as no version, which lets the patch
-    // go ahead; the check of the sources then stops it.
-    m_helper.resolveInstallerPath(first.source, source);
-    const int nComparison = m_helper.compareFileVersions(source, first.fileName);
-    if (nComparison == 0) {
-        m_helper.showMessage(IDS_TITLE, IDS_ALREADY_INSTALLED, MB_OK, IDOK);
-        return false;
-    }
-    if (nComparison < 0) {
-        m_helper.showMessage(IDS_TITLE, IDS_VERSION_NOT_SUPPORTED, MB_OK, IDOK);
-        return false;
+// Where each library of the branch is installed and how it stands against the
+// new one, before anything is stopped or touched.
+bool PatchRun::assessLibraries() {
+    for (std::size_t i = 0; i < m_branch.count; ++i) {
+        const Library& library = m_branch.libraries[i];
+        if (!destinationOf(library, m_destinations[i])) {
+            CKRXWCharString line;
+            formatPatchString(IDS_UPDATE_FILE_FAILED, CKRXWCharString(library.fileName), line);
+            fail(line);
+            return false;
+        }
+        CKRXWCharString source;
+        // A path that cannot be built reads as no version, which lets the
+        // patch go ahead; the check of the sources then stops it.
+        m_helper.resolveInstallerPath(library.source, source);
+        m_standings[i] = libraryStanding(m_helper, source, m_destinations[i]);
     }
     return true;
+}
+
+bool PatchRun::versionAllowsPatch() {
+    switch (patchVerdict(m_standings, m_branch.count)) {
+        case pvAlreadyApplied: refuse(IDS_ALREADY_INSTALLED); return false;
+        case pvNotApplicable: refuse(IDS_VERSION_NOT_SUPPORTED); return false;
+        default: return true;
+    }
+}
+
+// Nothing was touched: a run waiting for this one need not wait for the
+// answer to the box.
+void PatchRun::refuse(unsigned int messageId) {
+    m_helper.endExclusiveRun();
+    m_helper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
 
 // Stopping the product's process costs its user whatever was not saved:
@@ -155,17 +185,12 @@ void PatchRun::stopProduct() {
     if (m_helper.killProcess(kProductProcess) != 0) Sleep(kWaitAfterTerminationMs);
 }
 
+// A library that is new already stays as it is: its backup holds the library
+// it replaced, which a second replacement would overwrite with the new one.
 bool PatchRun::replaceLibraries() {
     for (std::size_t i = 0; i < m_branch.count; ++i) {
-        const Library& library = m_branch.libraries[i];
-        CKRXWCharString destination;
-        if (!destinationOf(library, destination)) {
-            CKRXWCharString line;
-            formatPatchString(IDS_UPDATE_FILE_FAILED, CKRXWCharString(library.fileName), line);
-            fail(line);
-            return false;
-        }
-        if (!m_helper.replaceFile(library.source, destination)) {
+        if (m_standings[i] == lsAlreadyNew) continue;
+        if (!m_helper.replaceFile(m_branch.libraries[i].source, m_destinations[i])) {
             // replaceFile has reported it and put this library back.
             restore();
             return false;
@@ -180,7 +205,7 @@ bool PatchRun::destinationOf(const Library& library, CKRXWCharString& destinatio
         m_32BitFolder = read32BitFolder();
         m_b32BitFolderRead = true;
     }
-    return joinText(destination, m_32BitFolder, library.fileName);
+    return joinPath(destination, m_32BitFolder, library.fileName);
 }
 
 // A patch without its record would be taken for one not applied, by the
@@ -240,6 +265,7 @@ bool CPatchHelper::recordAppliedPatch(int architecture) {
 void CPatchHelper::applyPatch(int architecture) {
     const Branch* pBranch = branchFor(architecture);
     if (pBranch == nullptr) {
+        endExclusiveRun();
         showMessage(IDS_TITLE, IDS_OS_NOT_SUPPORTED, MB_OK, IDOK);
         return;
     }

@@ -136,8 +136,30 @@ void reportFailedUpdate(CPatchHelper& helper, const CKRXWCharString& destination
     if (formatPatchString(IDS_UPDATE_FILE_FAILED, destination, line)) helper.writeLog(line);
 }
 
+// Clears the read-only attribute of a file and keeps its others.  True when
+// the file is there and not read-only (any more).  A copy takes the
+// attribute from its source, and a package on a CD, a mounted image or an
+// archive that keeps attributes has it on every file: an installed library
+// must stay writable, for the next patch and for this run's own undo, since
+// Windows neither deletes a read-only file nor moves another one over it.
+bool clearReadOnly(const CKRXWCharString& path) {
+    const DWORD dwAttributes = GetFileAttributesW(wideText(path));
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((dwAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+    const DWORD dwOthers = dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    return SetFileAttributesW(wideText(path), dwOthers != 0 ? dwOthers : FILE_ATTRIBUTE_NORMAL) != FALSE;
+}
+
+// The backup goes back with the attributes the library had; the file it
+// takes the place of may have been made read-only meanwhile.
 bool moveBack(const CKRXWCharString& backup, const CKRXWCharString& destination) {
+    clearReadOnly(destination);
     return MoveFileExW(wideText(backup), wideText(destination), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+bool removeFile(const CKRXWCharString& path) {
+    clearReadOnly(path);
+    return DeleteFileW(wideText(path)) != FALSE;
 }
 
 }  // namespace
@@ -260,12 +282,13 @@ bool CPatchHelper::replaceFile(const CKRXWCharString& source, const CKRXWCharStr
             bBackedUp = MoveFileExW(wideText(dst), wideText(backup), MOVEFILE_REPLACE_EXISTING) != FALSE;
             // Only a library that is not there may go without its backup.
             if (bBackedUp || isMissingFileError(GetLastError())) {
-                if (CopyFileW(wideText(src), wideText(dst), FALSE)) {
+                const bool bCopied = CopyFileW(wideText(src), wideText(dst), FALSE) != FALSE;
+                if (bCopied && clearReadOnly(dst)) {
                     const int nId = static_cast<int>(m_replaced.getCount() + 1);
                     if (m_replaced.add(dst, bBackedUp ? nId : -nId)) return true;
-                    // Unrecorded, it could not be undone later: undo it now.
-                    if (!bBackedUp) DeleteFileW(wideText(dst));
                 }
+                // Unrecorded, it could not be undone later: undo it now.
+                if (bCopied && !bBackedUp) removeFile(dst);
                 if (bBackedUp) bRestored = moveBack(backup, dst);
             }
         }
@@ -292,7 +315,7 @@ bool CPatchHelper::restoreReplacedFiles() {
             bAll = false;
             continue;
         }
-        const bool bDone = bHasBackup ? moveBack(backup, dst) : DeleteFileW(wideText(dst)) != FALSE;
+        const bool bDone = bHasBackup ? moveBack(backup, dst) : removeFile(dst);
         if (bHasBackup) logRestore(*this, dst, backup, bDone);
         else logRemoval(*this, dst, bDone);
         bAll = bAll && bDone;

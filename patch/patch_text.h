@@ -15,3 +15,15 @@ bool joinText(CKRXWCharString& result, const Parts&... parts) {
     result = std::move(joined);
     return true;
 }
+
+// A folder and a name within it joined as a path: a backslash is put between
+// them unless the folder already ends in one, as a folder written by hand or
+// by another tool may not ("C:\Program Files\Vaultrix").  An empty folder
+// adds nothing, so the name stays relative to the current directory.  False,
+// result untouched, when the path cannot be built whole.
+template <class Name>
+bool joinPath(CKRXWCharString& result, const CKRXWCharString& folder, const Name& name) {
+    const unsigned long ulLength = folder.getLength();
+    if (ulLength == 0 || folder.getWideBuffer()[ulLength - 1] == L'\\') return joinText(result, folder, name);
+    return joinText(result, folder, L"\\", name);
+}

@@ -1,5 +1,6 @@
 // The patch log and the localized messages, end to end.
 #include "patch_fixture.h"
+#include "patch_helper.h"
 
 using krxtest::BoxRun;
 using krxtest::utf16File;
@@ -54,6 +55,34 @@ TEST_F(PatchLog, UnwritableLogLosesTheEntryButNotTheRun) {
     BoxRun r = run(L"");
     EXPECT_EQ(1u, r.boxes.size());
     RemoveDirectoryW((std::wstring(kInstallDir) + kLogName).c_str());
+}
+
+// Another run may be writing its last entry when this one writes, or someone
+// may be reading the log: an entry waits a moment for a log that another
+// handle keeps from sharing, instead of being lost.
+TEST_F(PatchLog, AnEntryWaitsForALogHeldByAnotherHandle) {
+    installProduct();
+    const std::wstring path = std::wstring(kInstallDir) + kLogName;
+    const HANDLE hHeld = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    struct Closer {
+        static DWORD WINAPI afterAWhile(void* hFile) {
+            Sleep(300);
+            CloseHandle(static_cast<HANDLE>(hFile));
+            return 0;
+        }
+    };
+    const HANDLE hThread = CreateThread(nullptr, 0, &Closer::afterAWhile, hHeld, 0, nullptr);
+    ASSERT_NE(nullptr, hThread);
+
+    CPatchHelper helper;
+    helper.writeLog(L"entry");
+
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    // The file was there (empty) already: no byte-order mark.
+    EXPECT_EQ(utf16File({L"entry"}, false), installLog());
 }
 
 TEST_F(PatchLog, AnswerOfTheBoxIsLogged) {

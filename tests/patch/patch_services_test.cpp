@@ -128,6 +128,35 @@ TEST_F(PatchServices, APinnedInstallFolderServesTheRestOfTheRun) {
     }
 }
 
+// A folder written by hand or by another tool may lack its trailing
+// backslash: names are joined to it with one, pinned or not.  An empty
+// folder adds nothing, so names stay relative to the current directory.
+struct StoredFolderCase {
+    const char* name;
+    const wchar_t* stored;  // "InstallPath"
+    const wchar_t* prefix;  // what names are joined to
+};
+
+const StoredFolderCase kStoredFolders[] = {
+    {"WithBackslash", L"C:\\e2e\\Vaultrix\\", L"C:\\e2e\\Vaultrix\\"},
+    {"WithoutBackslash", L"C:\\e2e\\Vaultrix", L"C:\\e2e\\Vaultrix\\"},
+    {"Empty", L"", L""},
+};
+
+TEST_F(PatchServices, NamesAreJoinedToTheInstallFolderWithOneBackslash) {
+    for (const StoredFolderCase& c : kStoredFolders) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(krxtest::setRegString(HKEY_LOCAL_MACHINE, kCurrentKey, L"InstallPath", c.stored));
+        for (bool pinned : {false, true}) {
+            if (pinned) m_helper.pinInstallFolder();
+            CKRXWCharString path;
+            ASSERT_TRUE(m_helper.resolveProductPath(kHook, path));
+            EXPECT_EQ(c.prefix + std::wstring(kHook), text(path)) << (pinned ? "pinned" : "asked");
+            m_helper.unpinInstallFolder();
+        }
+    }
+}
+
 // --- Versions -----------------------------------------------------------------
 
 TEST_F(PatchServices, FileVersionIsReadFromTheVersionResource) {
@@ -364,6 +393,57 @@ TEST_F(PatchServices, AFailedReplacementShowsMessage1200UnlessSilent) {
     }
 }
 
+// A package on a CD, a mounted image or an archive that keeps attributes
+// brings read-only libraries, and a copy takes the attribute along: what is
+// installed is made writable, so that the next patch and this run's own undo
+// can replace or remove it.  The backup keeps the attributes the library
+// had, and the undo gives them back.
+struct AttributeCase {
+    const char* name;
+    DWORD source;           // attributes of the new library
+    bool installedBefore;   // a library 8.30.15.0 was installed
+    DWORD installed;        // its attributes
+};
+
+const AttributeCase kAttributeCases[] = {
+    {"ReadOnlySourceOverAWritableLibrary", FILE_ATTRIBUTE_READONLY, true, FILE_ATTRIBUTE_NORMAL},
+    {"ReadOnlySourceOverAReadOnlyLibrary", FILE_ATTRIBUTE_READONLY, true, FILE_ATTRIBUTE_READONLY},
+    {"ReadOnlySourceWhereNoLibraryWas", FILE_ATTRIBUTE_READONLY, false, 0},
+    {"WritableSourceOverAReadOnlyLibrary", FILE_ATTRIBUTE_NORMAL, true, FILE_ATTRIBUTE_READONLY},
+};
+
+TEST_F(PatchServices, InstalledLibrariesAreWritableAndBackupsKeepTheLibrarysAttributes) {
+    for (const AttributeCase& c : kAttributeCases) {
+        SCOPED_TRACE(c.name);
+        PatchServices::SetUp();
+        const std::wstring source = kSourceDir + L"\\" + kHook;
+        const std::wstring destination = installed(kHook), backup = destination + L".bak";
+        ASSERT_TRUE(krxtest::copyTestLibrary(L"8.30.8104.1", source));
+        ASSERT_TRUE(SetFileAttributesW(source.c_str(), c.source));
+        if (c.installedBefore) {
+            ASSERT_TRUE(krxtest::copyTestLibrary(L"8.30.15.0", destination));
+            ASSERT_TRUE(SetFileAttributesW(destination.c_str(), c.installed));
+        }
+        const DWORD before = GetFileAttributesW(destination.c_str());
+
+        ASSERT_TRUE(m_helper.replaceFile(source.c_str(), kHook));
+
+        EXPECT_EQ(libraryBytes(L"8.30.8104.1"), fileBytes(kHook));
+        EXPECT_EQ(0u, GetFileAttributesW(destination.c_str()) & FILE_ATTRIBUTE_READONLY);
+        if (c.installedBefore) {
+            EXPECT_EQ(before, GetFileAttributesW(backup.c_str()));
+        }
+
+        EXPECT_TRUE(m_helper.restoreReplacedFiles());
+
+        EXPECT_EQ(before, GetFileAttributesW(destination.c_str()));
+        EXPECT_EQ(c.installedBefore ? libraryBytes(L"8.30.15.0") : std::vector<unsigned char>{},
+                  fileBytes(kHook));
+        EXPECT_FALSE(krxtest::fileExists(backup));
+        SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 // --- Undoing the replacements of a run -------------------------------------------
 
 TEST_F(PatchServices, ReplacementsAreUndoneLatestFirst) {
@@ -425,6 +505,26 @@ TEST_F(PatchServices, AFailedRestoreKeepsItsBackupAndTheOthersGoOn) {
     EXPECT_EQ(libraryBytes(L"8.30.15.0"), fileBytes(kHook));
     EXPECT_EQ(utf16File({L"Failed to restore file " + installed(kKeyboardHook) + L" from " +
                              installed(kKeyboardHook) + L".bak",
+                         L"Restored file " + installed(kHook) + L" from " + installed(kHook) + L".bak"}),
+              installLog());
+}
+
+// Windows neither removes a read-only file nor moves another one over it:
+// the undo clears the attribute of what it removes or replaces.
+TEST_F(PatchServices, LibrariesMadeReadOnlyAfterTheirReplacementAreUndoneToo) {
+    ASSERT_TRUE(krxtest::copyTestLibrary(L"8.30.15.0", installed(kHook)));
+    const CKRXWCharString newLibrary(krxtest::testLibraryPath(L"8.30.8104.1").c_str());
+    ASSERT_TRUE(m_helper.replaceFile(newLibrary, kHook));
+    ASSERT_TRUE(m_helper.replaceFile(newLibrary, kKeyboardHook));
+    for (const wchar_t* name : {kHook, kKeyboardHook}) {
+        ASSERT_TRUE(SetFileAttributesW(installed(name).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+
+    EXPECT_TRUE(m_helper.restoreReplacedFiles());
+
+    EXPECT_EQ(libraryBytes(L"8.30.15.0"), fileBytes(kHook));
+    EXPECT_FALSE(exists(kKeyboardHook));
+    EXPECT_EQ(utf16File({L"Removed file " + installed(kKeyboardHook) + L", which did not exist before the patch",
                          L"Restored file " + installed(kHook) + L" from " + installed(kHook) + L".bak"}),
               installLog());
 }

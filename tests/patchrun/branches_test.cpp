@@ -1,6 +1,7 @@
 // The two branches of the patch procedure, run to the end: which libraries
 // each replaces (keeping a backup of each), where the 32-bit libraries of a
-// 64-bit machine go, and the patch record each leaves.  The installer takes
+// 64-bit machine go, that what is installed is writable whatever the package,
+// and the patch record each leaves.  The installer takes
 // the 64-bit branch under Wine; apply_probe.exe runs the procedure with the
 // architecture code of the case.
 #include "procedure_fixture.h"
@@ -19,37 +20,65 @@ struct BranchCase {
     const wchar_t* folderKey;            // where the 32-bit folder is stored (32-bit view), null: nowhere
     std::vector<std::wstring> replaced;  // full paths that get the new library and a backup, in order
     std::vector<std::wstring> recorded;  // the record's "updated" list
+    bool readOnly;                       // the package and the installed libraries are read-only
+    bool folderWithoutBackslash;         // the 32-bit folder is stored without its trailing backslash
 };
 
 const BranchCase kBranches[] = {
     {"ThirtyTwoBit", 2, kCurrentKey,
-     {inProduct(kWindowsHook), inProduct(kKeyboardHook)}, k32BitNames},
+     {inProduct(kWindowsHook), inProduct(kKeyboardHook)}, k32BitNames, false, false},
     {"SixtyFourBit", 1, kCurrentKey,
      {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), in32BitFolder(kWindowsHook),
       in32BitFolder(kKeyboardHook)},
-     k64BitNames},
+     k64BitNames, false, false},
     {"Installer", kInstaller, kCurrentKey,
      {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), in32BitFolder(kWindowsHook),
       in32BitFolder(kKeyboardHook)},
-     k64BitNames},
+     k64BitNames, false, false},
     // Without a 32-bit folder the 32-bit libraries go to the install folder.
     {"SixtyFourBitWithout32BitFolder", 1, nullptr,
      {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), inProduct(kWindowsHook),
       inProduct(kKeyboardHook)},
-     k64BitNames},
+     k64BitNames, false, false},
     // Only the current location holds the 32-bit folder; the legacy one is not asked.
     {"InstallerWith32BitFolderAtTheLegacyLocation", kInstaller, kLegacyKey,
      {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), inProduct(kWindowsHook),
       inProduct(kKeyboardHook)},
-     k64BitNames},
+     k64BitNames, false, false},
+    // A CD, a mounted image or an archive that keeps attributes.
+    {"InstallerFromAReadOnlyPackageOverReadOnlyLibraries", kInstaller, kCurrentKey,
+     {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), in32BitFolder(kWindowsHook),
+      in32BitFolder(kKeyboardHook)},
+     k64BitNames, true, false},
+    // Written by hand or by another tool: the libraries go into the folder,
+    // not beside it under a name that begins with the folder's.
+    {"InstallerWith32BitFolderWithoutBackslash", kInstaller, kCurrentKey,
+     {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), in32BitFolder(kWindowsHook),
+      in32BitFolder(kKeyboardHook)},
+     k64BitNames, false, true},
 };
+
+void makeReadOnly(const std::wstring& path) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path.c_str();
+}
 
 class Branches : public ProcedureTest, public ::testing::WithParamInterface<BranchCase> {};
 
 TEST_P(Branches, ReplaceTheirLibrariesWithBackupsAndRecordThem) {
     const BranchCase& c = GetParam();
     installWithLibraries(kOldVersion, c.folderKey);
+    if (c.folderWithoutBackslash) {
+        ASSERT_TRUE(krxtest::setRegString(HKEY_LOCAL_MACHINE, c.folderKey, L"InstallPath",
+                                          withoutBackslash(k32BitDir), KEY_WOW64_32KEY));
+    }
+    if (c.readOnly) {
+        for (const wchar_t* name : {kWindowsHook64, kKeyboardHook64, kWindowsHook, kKeyboardHook})
+            makeReadOnly(std::wstring(kInstallerDir) + L"\\" + name);
+        for (const std::wstring& path : c.replaced) makeReadOnly(path);
+    }
     const Files before = productFiles();
+    std::map<std::wstring, DWORD> attributesBefore;
+    for (const std::wstring& path : c.replaced) attributesBefore[path] = GetFileAttributesW(path.c_str());
 
     if (c.architecture == kInstaller) {
         EXPECT_TRUE(run(L"/s").boxes.empty());
@@ -64,6 +93,8 @@ TEST_P(Branches, ReplaceTheirLibrariesWithBackupsAndRecordThem) {
         expected[path] = krxtest::readFileBytes(std::wstring(kInstallerDir) + path.substr(path.rfind(L'\\')));
         expected[path + L".bak"] = before.at(path);
         EXPECT_EQ(kNewVersion, versionOf(path)) << path.c_str();
+        EXPECT_EQ(0u, GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) << path.c_str();
+        EXPECT_EQ(attributesBefore[path], GetFileAttributesW((path + L".bak").c_str())) << path.c_str();
     }
     EXPECT_EQ(expected, productFiles());
 
@@ -142,19 +173,24 @@ TEST_P(RecordLocations, TheRecordLiesUnderTheProductsLocation) {
 INSTANTIATE_TEST_SUITE_P(Procedure, RecordLocations, ::testing::ValuesIn(kLocations),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Wherever product detection finds the install folder, a whole run of the
-// installer - every library with its backup, the record and every log line
-// - goes to that one folder.
+// Wherever product detection finds the install folder, and however it is
+// written, a whole run of the installer - the product's process, every
+// library with its backup, the record and every log line - goes to that one
+// folder.
 struct FolderSourceCase {
     const char* name;
     const wchar_t* key;  // where "Version" and "InstallPath" are stored
     REGSAM view;
+    bool withoutBackslash;  // "InstallPath" lacks its trailing backslash
+    bool productRunning;
 };
 
 const FolderSourceCase kFolderSources[] = {
-    {"CurrentLocation", kCurrentKey, 0},
-    {"LegacyLocation", kLegacyKey, 0},
-    {"CurrentLocationIn32BitViewOnly", kCurrentKey, KEY_WOW64_32KEY},
+    {"CurrentLocation", kCurrentKey, 0, false, false},
+    {"LegacyLocation", kLegacyKey, 0, false, false},
+    {"CurrentLocationIn32BitViewOnly", kCurrentKey, KEY_WOW64_32KEY, false, false},
+    {"CurrentLocationWithoutBackslashProductRunning", kCurrentKey, 0, true, true},
+    {"CurrentLocationIn32BitViewOnlyWithoutBackslash", kCurrentKey, KEY_WOW64_32KEY, true, false},
 };
 
 class InstallFolderSources : public ProcedureTest, public ::testing::WithParamInterface<FolderSourceCase> {};
@@ -162,8 +198,17 @@ class InstallFolderSources : public ProcedureTest, public ::testing::WithParamIn
 TEST_P(InstallFolderSources, HoldTheWholeRun) {
     const FolderSourceCase& c = GetParam();
     installProduct(L"8.30.15", c.key, c.view);
+    if (c.withoutBackslash) {
+        ASSERT_TRUE(
+            krxtest::setRegString(HKEY_LOCAL_MACHINE, c.key, L"InstallPath", withoutBackslash(kProductDir), c.view));
+    }
     const std::vector<std::wstring> names = {kWindowsHook64, kKeyboardHook64, kWindowsHook, kKeyboardHook};
     for (const std::wstring& name : names) ASSERT_TRUE(krxtest::copyTestLibrary(kOldVersion, inProduct(name)));
+    krxtest::ChildProcess product;
+    if (c.productRunning) {
+        product = krxtest::startStandIn(withoutBackslash(kProductDir));
+        ASSERT_TRUE(product.started());
+    }
     const Files before = productFiles();
     const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
 
@@ -175,7 +220,14 @@ TEST_P(InstallFolderSources, HoldTheWholeRun) {
         expected[inProduct(name) + L".bak"] = before.at(inProduct(name));
     }
     EXPECT_EQ(expected, productFiles());
-    EXPECT_EQ(krxtest::utf16File(joined(fullScan(processes), {answered(kText1160, IDNO)})), installLog());
+    std::vector<std::wstring> scan = fullScan(processes);
+    if (c.productRunning) {
+        scan = joined(scanEntries(processes, positionOf(processes, product.id())),
+                      {terminatedEntry(inProduct(L"lockwell.exe"))});
+        DWORD code = 99;
+        EXPECT_TRUE(product.wait(0, code)) << "the product's process was stopped";
+    }
+    EXPECT_EQ(krxtest::utf16File(joined(scan, {answered(kText1160, IDNO)})), installLog());
     EXPECT_TRUE(workLog().empty());
     EXPECT_TRUE(recordExists(c.key));
 }

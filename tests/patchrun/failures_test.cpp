@@ -72,6 +72,38 @@ TEST_P(FailedCopies, PutEveryLibraryBackAndARerunCompletes) {
 INSTANTIATE_TEST_SUITE_P(Procedure, FailedCopies, ::testing::ValuesIn(kHeldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A read-only package makes read-only copies, which Windows would neither
+// remove nor let a backup be moved over.  Here the 32-bit folder is gone, so
+// the third library cannot be copied: the run removes the keyboard hook it
+// installed where there was none and moves the window hook's backup back.
+TEST_F(ProcedureTest, AFailedRunFromAReadOnlyPackageUndoesEveryLibrary) {
+    installWithLibraries();
+    ASSERT_TRUE(DeleteFileW(inProduct(kKeyboardHook64).c_str()));
+    krxtest::makeEmptyFolder(withoutBackslash(k32BitDir));
+    ASSERT_TRUE(RemoveDirectoryW(withoutBackslash(k32BitDir).c_str()));
+    for (const wchar_t* name : {kWindowsHook64, kKeyboardHook64, kWindowsHook, kKeyboardHook}) {
+        const std::wstring source = std::wstring(kInstallerDir) + L"\\" + name;
+        ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    const Files before = productFiles();
+    const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
+
+    EXPECT_TRUE(run(L"/s").boxes.empty());
+
+    EXPECT_EQ(krxtest::utf16File(joined(
+                  fullScan(processes),
+                  {answered(kText1200, IDOK), failedUpdate(in32BitFolder(kWindowsHook)),
+                   L"Removed file " + inProduct(kKeyboardHook64) + L", which did not exist before the patch",
+                   restoredEntries({inProduct(kWindowsHook64)}).front()})),
+              installLog());
+    EXPECT_EQ(before, productFiles()) << "every library as it was, the keyboard hook absent again";
+    EXPECT_FALSE(recordExists());
+
+    krxtest::makeFolder(withoutBackslash(k32BitDir));
+    EXPECT_TRUE(run(L"/s").boxes.empty());
+    expectApplied(productLog());
+}
+
 // Every library must lie beside the installer before the product's process
 // is stopped: stopping it costs its user whatever was not saved.
 struct MissingCase {

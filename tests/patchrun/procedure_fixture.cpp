@@ -86,6 +86,12 @@ bool recordExists(const std::wstring& productKey) {
     return krxtest::regKeyExists(HKEY_LOCAL_MACHINE, productKey + L"\\Patch\\8104");
 }
 
+int positionOf(const std::vector<krxtest::ProcessEntry>& processes, DWORD id) {
+    for (size_t i = 0; i < processes.size(); ++i)
+        if (processes[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<std::wstring> restoredEntries(const std::vector<std::wstring>& paths) {
     std::vector<std::wstring> entries;
     for (const std::wstring& path : paths) entries.push_back(L"Restored file " + path + L" from " + path + L".bak");

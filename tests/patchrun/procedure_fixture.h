@@ -83,6 +83,9 @@ protected:
     std::wstring terminatedEntry(const std::wstring& image) const;
 };
 
+// Where the process with this ID stands among `processes`; -1 when it is not there.
+int positionOf(const std::vector<krxtest::ProcessEntry>& processes, DWORD id);
+
 // "Restored file <path> from <path>.bak" for each path, in the order given.
 std::vector<std::wstring> restoredEntries(const std::vector<std::wstring>& paths);
 

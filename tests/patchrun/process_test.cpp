@@ -15,12 +15,6 @@ const DWORD kWaitAfterTerminationMs = 5000;
 // A run without the wait takes a fraction of this.
 const long kFarBelowTheWaitMs = 2500;
 
-int positionOf(const std::vector<krxtest::ProcessEntry>& processes, DWORD id) {
-    for (size_t i = 0; i < processes.size(); ++i)
-        if (processes[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
 using ProcessStop = ProcedureTest;
 
 TEST_F(ProcessStop, WithoutTheProductsProcessNothingIsStoppedAndThereIsNoWait) {

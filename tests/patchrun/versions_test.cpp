@@ -1,6 +1,8 @@
-// The version of the new window-hook library against the installed one
-// decides whether the patch has anything to do.  A refusal touches nothing:
-// no file, no process, no record; only the patch log hears of it.
+// The versions of the new libraries against the installed ones decide
+// whether the patch has anything to do: the first library's alone whether
+// the patch applies to the product at all, all of them whether it is
+// applied already.  A refusal touches nothing: no file, no process, no
+// record; only the patch log hears of it.
 #include "procedure_fixture.h"
 
 namespace proctest {
@@ -22,7 +24,6 @@ const VersionCase kVersionCases[] = {
     {"InstalledZero", L"0.0.0.0", kNewVersion, nullptr},
     {"BroughtZero", kOldVersion, L"0.0.0.0", nullptr},
     {"BroughtWithoutVersion", kOldVersion, L"none", nullptr},
-    {"Same", kNewVersion, kNewVersion, &kText1170},
     {"InstalledNewerInTheLastField", L"8.30.8104.2", kNewVersion, &kText1130},
     {"InstalledNewerInTheFirstWordSmallerInTheSecond", L"8.31.0.0", kNewVersion, &kText1130},
     // Words compared as unsigned numbers: a top bit set is a large number.
@@ -76,6 +77,90 @@ TEST_P(Versions, DecideWhetherThePatchGoesAhead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Procedure, Versions, ::testing::ValuesIn(kVersionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A product that has part of the patch and no record: what a run killed
+// after its first replacements leaves, or a run whose undo could not put
+// every library back.  The libraries already new stay as they are, with
+// their backups, which hold the libraries they replaced; the others are
+// replaced.  Only a product whose every library is new is refused.
+const int kInstaller = -100;  // the case runs patch8104.exe itself
+
+struct PartCase {
+    const char* name;
+    int architecture;        // apply_probe's code, or kInstaller
+    std::vector<bool> isNew;  // per library of the branch, in its order: replaced by an earlier run
+};
+
+const PartCase kPartCases[] = {
+    {"FirstReplaced", kInstaller, {true, false, false, false}},
+    {"AllButTheLastReplaced", kInstaller, {true, true, true, false}},
+    {"OneLeftByAnUndo", kInstaller, {false, false, true, false}},
+    {"AllReplaced", kInstaller, {true, true, true, true}},
+    {"ThirtyTwoBitFirstReplaced", 2, {true, false}},
+    {"ThirtyTwoBitAllReplaced", 2, {true, true}},
+};
+
+class PartlyPatched : public ProcedureTest, public ::testing::WithParamInterface<PartCase> {
+protected:
+    // The branch's installed libraries, in the order it replaces them.
+    std::vector<std::wstring> branchLibraries(int architecture) const {
+        if (architecture == 2) return {inProduct(kWindowsHook), inProduct(kKeyboardHook)};
+        return {inProduct(kWindowsHook64), inProduct(kKeyboardHook64), in32BitFolder(kWindowsHook),
+                in32BitFolder(kKeyboardHook)};
+    }
+};
+
+TEST_P(PartlyPatched, IsCompletedWithTheOriginalsAsBackupsUnlessEveryLibraryIsNew) {
+    const PartCase& c = GetParam();
+    installWithLibraries();
+    const std::vector<std::wstring> libraries = branchLibraries(c.architecture);
+    ASSERT_EQ(libraries.size(), c.isNew.size());
+    const Files original = productFiles();
+    bool allNew = true;
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        allNew = allNew && c.isNew[i];
+        if (!c.isNew[i]) continue;
+        // As a run replaces it.
+        ASSERT_TRUE(MoveFileExW(libraries[i].c_str(), (libraries[i] + L".bak").c_str(), MOVEFILE_REPLACE_EXISTING));
+        ASSERT_TRUE(krxtest::copyTestLibrary(kNewVersion, libraries[i]));
+    }
+    const bool viaInstaller = c.architecture == kInstaller;
+
+    if (allNew) {
+        krxtest::ChildProcess product = krxtest::startStandIn(withoutBackslash(kProductDir));
+        ASSERT_TRUE(product.started());
+        const Files before = productFiles();
+
+        const krxtest::BoxRun r = viaInstaller ? run(L"") : runProbe(c.architecture, false).run;
+
+        const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1170}};
+        EXPECT_EQ(boxes, r.boxes);
+        EXPECT_EQ(krxtest::utf16File({answered(kText1170, IDOK)}), installLog());
+        EXPECT_EQ(before, productFiles()) << "no file touched";
+        EXPECT_TRUE(product.running()) << "no process stopped";
+        EXPECT_FALSE(recordExists());
+        return;
+    }
+    const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
+
+    const krxtest::BoxRun r = viaInstaller ? run(L"/s") : runProbe(c.architecture, true).run;
+
+    EXPECT_TRUE(r.boxes.empty());
+    Files expected = original;
+    for (const std::wstring& path : libraries) {
+        EXPECT_EQ(kNewVersion, versionOf(path)) << path.c_str();
+        expected[path] = krxtest::readFileBytes(std::wstring(kInstallerDir) + path.substr(path.rfind(L'\\')));
+        expected[path + L".bak"] = original.at(path);
+    }
+    EXPECT_EQ(expected, productFiles()) << "every original kept as the backup of its library";
+    EXPECT_EQ(krxtest::utf16File(joined(fullScan(processes, viaInstaller ? L"patch8104.exe" : L"apply_probe.exe"),
+                                        {answered(kText1160, IDNO)})),
+              installLog());
+    EXPECT_TRUE(recordExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Procedure, PartlyPatched, ::testing::ValuesIn(kPartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
