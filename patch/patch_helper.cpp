@@ -10,6 +10,7 @@
 #include "krx_product_vtx.h"
 #include "krx_registry_multi_string.h"
 #include "krx_registry_string.h"
+#include "krx_registry_view.h"
 #include "krx_scoped_handle.h"
 #include "krx_windows_os_info.h"
 #include "patch_ids.h"
@@ -139,7 +140,7 @@ bool CPatchHelper::isPatchRecorded(int patchNumber) {
     try {
         CKRXWCharString path;
         if (!patchRecordPath(patchNumber, path)) return false;
-        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ);
+        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ | krxNativeRegistryView());
         return record.exists();
     }
     KRX_CATCH_ALL(GetLastError())
@@ -151,11 +152,12 @@ bool CPatchHelper::writePatchRecord(int patchNumber, const CKRXWCharString& desc
     try {
         CKRXWCharString path;
         if (!patchRecordPath(patchNumber, path)) return false;
-        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ);
+        const REGSAM view = krxNativeRegistryView();
+        CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ | view);
         if (!record.create()) return false;
-        CKRXRegistryString descriptionValue(HKEY_LOCAL_MACHINE, path, L"description", KEY_WRITE, true);
+        CKRXRegistryString descriptionValue(HKEY_LOCAL_MACHINE, path, L"description", KEY_WRITE | view, true);
         if (!descriptionValue.setValue(description, false)) return false;
-        CKRXRegistryMultiString updatedValue(HKEY_LOCAL_MACHINE, path, L"updated", KEY_WRITE, true);
+        CKRXRegistryMultiString updatedValue(HKEY_LOCAL_MACHINE, path, L"updated", KEY_WRITE | view, true);
         return updatedValue.setValue(files, false);
     }
     KRX_CATCH_ALL(GetLastError())
@@ -166,7 +168,7 @@ bool CPatchHelper::removePatchRecord(int patchNumber) {
     try {
         CKRXWCharString path;
         if (!patchRecordPath(patchNumber, path)) return false;
-        const LONG lResult = RegDeleteKeyW(HKEY_LOCAL_MACHINE, wideText(path));
+        const LONG lResult = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, wideText(path), krxNativeRegistryView(), 0);
         return lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND;
     }
     KRX_CATCH_ALL(GetLastError())

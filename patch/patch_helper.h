@@ -36,8 +36,10 @@ public:
     bool getInstalledVersion(InstalledVersion* pVersion);
 
     // The patch record is the key <product's registry location>\Patch\<patch
-    // number> under HKEY_LOCAL_MACHINE in the native registry view, the
-    // location as CKRXProduct_VTX::getRegistryLocation reports it.
+    // number> under HKEY_LOCAL_MACHINE in the machine's own registry view
+    // (krxNativeRegistryView: the 64-bit view of a 64-bit machine, for the
+    // 32-bit build too), the location as CKRXProduct_VTX::getRegistryLocation
+    // reports it.
 
     // True when the record key exists (KEY_READ), with or without values.
     // Any failure counts as "not recorded".
@@ -124,12 +126,14 @@ public:
     // 2 when they cannot be compared (either version unreadable, or 0.0).
     int compareFileVersions(const CKRXWCharString& newPath, const CKRXWCharString& installedName);
 
-    // Terminates (exit code 0) the first running process whose main module
-    // path equals the resolved imageName exactly (same length, same code
-    // units: another letter case is another path).  The process IDs are read
+    // Terminates (exit code 0) the first running process whose image path
+    // (QueryFullProcessImageNameW, which reads a process of either
+    // architecture, so that the 32-bit build finds a 64-bit product too)
+    // equals the resolved imageName exactly (same length, same code units:
+    // another letter case is another path).  The process IDs are read
     // into a buffer of ulFirstEntries entries, grown by ulGrowEntries until
     // the whole list fits.  Logs, in order: the target path + " need be
-    // killed.", the main-module path of every process examined before the
+    // killed.", the image path of every process examined before the
     // match (an empty line where it cannot be read; processes that cannot be
     // opened are skipped unlogged), then the 1122 text with the matching path
     // (logged only, never shown).  Processes after the match are neither read
@@ -241,8 +245,8 @@ public:
     // half-written record for an applied patch; false.
     bool recordAppliedPatch(int architecture);
 
-    // Removes the patch record key (native view, with whatever values it
-    // holds).  True when it is gone or was never there.
+    // Removes the patch record key (the machine's own view, with whatever
+    // values it holds).  True when it is gone or was never there.
     bool removePatchRecord(int patchNumber);
 
     int m_bSilent;

@@ -2,8 +2,8 @@
 // version a library has, stopping the product's process, and replacing a
 // library while keeping (and, when needed, restoring) its backup.
 #include <windows.h>
-// Only the declarations: K32EnumProcesses and K32GetModuleFileNameExW are
-// kernel32's own, so the installer imports no psapi.dll.
+// Only the declaration: K32EnumProcesses is kernel32's own, so the installer
+// imports no psapi.dll.
 #include <psapi.h>
 
 #include <cwchar>
@@ -56,13 +56,17 @@ bool readCurrentDirectory(CKRXWCharString& folder) {
     return true;
 }
 
-// The main-module path of an opened process; the invalid (empty) string when
-// it cannot be read whole.  A path cut at the end of the buffer is no path:
-// it could equal a shorter target that it is not.
+// The full path of an opened process's image; the invalid (empty) string
+// when it cannot be read whole.  QueryFullProcessImageNameW answers for a
+// process of either architecture, where reading the process's module list
+// (GetModuleFileNameExW) fails for a 64-bit process asked by a 32-bit one.
+// A path cut at the end of the buffer is no path: it could equal a shorter
+// target that it is not.
 CKRXWCharString processImagePath(HANDLE hProcess, CKRXBuffer<unsigned short>& units) {
     wchar_t* pszUnits = reinterpret_cast<wchar_t*>(units.getBuffer());
-    const DWORD cch = K32GetModuleFileNameExW(hProcess, nullptr, pszUnits, units.getNumElems());
-    if (cch == 0 || cch >= units.getNumElems() - 1) return CKRXWCharString();
+    DWORD cch = units.getNumElems();
+    if (!QueryFullProcessImageNameW(hProcess, 0, pszUnits, &cch) || cch == 0 || cch >= units.getNumElems() - 1)
+        return CKRXWCharString();
     pszUnits[cch] = L'\0';
     return CKRXWCharString(units);
 }

@@ -1,12 +1,64 @@
 #pragma once
-// CUnitMatcher: linear-time search of UTF-16 units, shared by the sources of
-// CKRXWCharString. Internal to the string; not part of the library's
-// interface.
+// CUnitMatcher: linear-time search of UTF-16 units, and CPositions, the
+// positions it finds, shared by the sources of CKRXWCharString. Internal to
+// the string; not part of the library's interface.
 
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace krx_detail
 {
+
+// An array of unit positions (or matcher states) that grows at its end.
+// The string's own rather than std::vector: the standard containers' length
+// checks bring the C++ library's exception texts, and the string class that
+// carries them, into every program that searches a string - a third of the
+// shipped installer. Allocation failures throw std::bad_alloc, as the
+// containers' do, for the string operations' catch sites.
+class CPositions
+{
+public:
+    // ulCount positions, all 0.
+    explicit CPositions(unsigned long ulCount = 0) : m_ulCount(ulCount), m_ulCapacity(ulCount)
+    {
+        if (ulCount != 0)
+            m_pPositions.reset(new unsigned long[ulCount]());
+    }
+
+    unsigned long size() const { return m_ulCount; }
+    unsigned long& operator[](unsigned long i) { return m_pPositions[i]; }
+    unsigned long operator[](unsigned long i) const { return m_pPositions[i]; }
+
+    void push_back(unsigned long ulPosition)
+    {
+        if (m_ulCount == m_ulCapacity)
+            grow();
+        m_pPositions[m_ulCount++] = ulPosition;
+    }
+
+    CPositions(CPositions&&) = default;
+    CPositions& operator=(CPositions&&) = default;
+    CPositions(const CPositions&) = delete;
+    CPositions& operator=(const CPositions&) = delete;
+
+private:
+    void grow()
+    {
+        const unsigned long ulMax = static_cast<unsigned long>(-1) / sizeof(unsigned long);
+        if (m_ulCapacity >= ulMax)
+            throw std::bad_alloc();
+        const unsigned long ulCapacity = m_ulCapacity == 0 ? 16 : (m_ulCapacity > ulMax / 2 ? ulMax : m_ulCapacity * 2);
+        std::unique_ptr<unsigned long[]> pGrown(new unsigned long[ulCapacity]);
+        for (unsigned long i = 0; i < m_ulCount; ++i)
+            pGrown[i] = m_pPositions[i];
+        m_pPositions = std::move(pGrown);
+        m_ulCapacity = ulCapacity;
+    }
+
+    std::unique_ptr<unsigned long[]> m_pPositions;
+    unsigned long m_ulCount;
+    unsigned long m_ulCapacity;
+};
 
 // Knuth-Morris-Pratt search over UTF-16 units, reading pattern and text
 // either forwards or backwards, so that occurrences are met in the order in
@@ -16,7 +68,7 @@ class CUnitMatcher
 {
 public:
     CUnitMatcher(const unsigned short* pPattern, unsigned long ulLength, bool bBackwards)
-        : m_pPattern(pPattern), m_ulLength(ulLength), m_bBackwards(bBackwards), m_border(ulLength, 0)
+        : m_pPattern(pPattern), m_ulLength(ulLength), m_bBackwards(bBackwards), m_border(ulLength)
     {
         unsigned long q = 0;
         for (unsigned long i = 1; i < m_ulLength; ++i)
@@ -64,7 +116,7 @@ private:
     const unsigned short* m_pPattern;
     unsigned long m_ulLength;
     bool m_bBackwards;
-    std::vector<unsigned long> m_border;
+    CPositions m_border;
 };
 
 }  // namespace krx_detail

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #include "krx_catch.h"
 #include "krx_exceptions.h"
@@ -17,6 +16,7 @@
 namespace
 {
 
+using krx_detail::CPositions;
 using krx_detail::CUnitMatcher;
 
 const wchar_t* const kClassName = L"CKRXWCharString";
@@ -37,7 +37,7 @@ bool removeFirstOccurrences(const unsigned short* pText, unsigned long ulLength,
     if (!kept.allocate(ulLength))
         return false;
     CUnitMatcher matcher(pPattern, ulPatternLength, false);
-    std::vector<unsigned long> states(ulLength, 0);
+    CPositions states(ulLength);
     unsigned short* pKept = kept.getBuffer();
     ulKept = 0;
     unsigned long ulRemoved = 0;

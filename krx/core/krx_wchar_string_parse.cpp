@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "krx_catch.h"
 #include "krx_dbllist.h"
@@ -18,6 +17,7 @@
 namespace
 {
 
+using krx_detail::CPositions;
 using krx_detail::CUnitMatcher;
 
 const wchar_t* const kClassName = L"CKRXWCharString";
@@ -80,10 +80,10 @@ bool findNonWhitespaceIn(const unsigned short* p, unsigned long ulLength, const 
 
 // Start of every occurrence of the pattern in the text, overlapping ones
 // included, in ascending order. The pattern has at least one unit.
-std::vector<unsigned long> occurrencePositions(const unsigned short* pText, unsigned long ulLength,
+CPositions occurrencePositions(const unsigned short* pText, unsigned long ulLength,
                                                const unsigned short* pPattern, unsigned long ulPatternLength)
 {
-    std::vector<unsigned long> positions;
+    CPositions positions;
     if (ulPatternLength == 0 || ulPatternLength > ulLength)
         return positions;
     CUnitMatcher matcher(pPattern, ulPatternLength, false);
@@ -510,9 +510,9 @@ bool CKRXWCharString::parseToList(CKRXWCharStringList& list, const CKRXWCharStri
         // 3, 5, ...) up to the first that fails. They are cut here from one
         // list of separator positions instead of searching the string again
         // for each token.
-        std::vector<unsigned long> positions =
+        CPositions positions =
             occurrencePositions(m_pBuffer, ulLength, separator.m_pBuffer, ulSeparatorLength);
-        unsigned long ulSeparators = static_cast<unsigned long>(positions.size());
+        unsigned long ulSeparators = positions.size();
         bool bPlain = ulSeparatorLength != 0 && (parseMode == pmFromStart || bFromEnd);
         // A token that cannot be built (no memory) empties the list: a
         // shortened list must not pass for the whole.
@@ -581,8 +581,8 @@ bool CKRXWCharString::replace(const CKRXWCharString& oldString, const CKRXWCharS
         if (ulOldLength == 0)
             throw CKRXBadArgException(L"oldString", L"string is invalid", kClassName, L"replace", KRX_HERE);
         unsigned long ulLength = getLength();
-        std::vector<unsigned long> positions = occurrencePositions(m_pBuffer, ulLength, oldString.m_pBuffer, ulOldLength);
-        unsigned long ulFound = static_cast<unsigned long>(positions.size());
+        CPositions positions = occurrencePositions(m_pBuffer, ulLength, oldString.m_pBuffer, ulOldLength);
+        unsigned long ulFound = positions.size();
         if (ulFound == 0)
             return false;
         if (subStringMode == ssmOccur || subStringMode == ssmNum)
@@ -607,7 +607,7 @@ bool CKRXWCharString::replace(const CKRXWCharString& oldString, const CKRXWCharS
 
         // The occurrences replaced, in ascending order. ssmAll and ssmNum
         // take them from the start, skipping any that overlaps one taken.
-        std::vector<unsigned long> replaced;
+        CPositions replaced;
         if (subStringMode == ssmOccur)
         {
             replaced.push_back(positions[ulOccurrance - 1]);
@@ -641,8 +641,9 @@ bool CKRXWCharString::replace(const CKRXWCharString& oldString, const CKRXWCharS
             return false;
         unsigned short* pOut = built.getBuffer();
         unsigned long ulCopied = 0;
-        for (unsigned long ulPos : replaced)
+        for (unsigned long i = 0; i < replaced.size(); ++i)
         {
+            const unsigned long ulPos = replaced[i];
             std::memcpy(pOut, m_pBuffer + ulCopied, (ulPos - ulCopied) * sizeof(unsigned short));
             pOut += ulPos - ulCopied;
             if (ulNewLength != 0)

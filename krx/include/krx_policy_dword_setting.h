@@ -29,7 +29,7 @@ public:
                    bool bOptions) override;
 
 protected:
-    bool readValue(HKEY hRoot, const CKRXWCharString& path, unsigned long& ulValue) override;
+    bool readValue(HKEY hRoot, const CKRXWCharString& path, unsigned long& ulValue, REGSAM access) override;
     bool writeValue(HKEY hRoot, const CKRXWCharString& path, const unsigned long& ulValue, REGSAM access,
                     bool bCreate, DWORD dwOptions) override;
     const wchar_t* getClassName() const override;

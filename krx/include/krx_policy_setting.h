@@ -50,6 +50,7 @@
 #include "krx_exceptions.h"
 #include "krx_policy_search_policy.h"
 #include "krx_registry_value.h"
+#include "krx_registry_view.h"
 #include "krx_trace.h"
 #include "krx_wchar_string.h"
 
@@ -135,7 +136,9 @@ public:
     // Reads the setting at location into value and the cache; true when the
     // location holds it. With bUseCache and a cached value, that value
     // without reading. text is the substitution text of the path. value is
-    // written only on success. Reads with KEY_READ and creates nothing.
+    // written only on success. Reads with KEY_READ in the machine's own
+    // registry view (krxNativeRegistryView: the 64-bit view also for a 32-bit
+    // program on 64-bit Windows) and creates nothing.
     virtual bool getPolicy(PolicyLocation location, T& value, bool bUseCache, const CKRXWCharString& text) = 0;
 
     // The sub-key. False, subKey untouched, when it cannot be copied.
@@ -154,7 +157,8 @@ public:
     // Replaces the default value; false, unchanged, when it cannot be copied.
     virtual bool setDefaultValue(const T& value);
 
-    // Writes value at location with KEY_READ | KEY_WRITE; bCreate creates a
+    // Writes value at location with KEY_READ | KEY_WRITE in the machine's
+    // own registry view (as getPolicy reads); bCreate creates a
     // missing key, bOptions is passed as the key's creation options (0 or
     // 1, REG_OPTION_VOLATILE). On success value becomes the cached value
     // and, for a mirrored setting, is written once more into the 32-bit
@@ -221,12 +225,13 @@ protected:
                       const CKRXWCharString& subKey, const T& defaultValue, bool bMirror);
 
     // The registry kind, supplied by the two classes: read or write the
-    // value named m_szValueName at hRoot\path. Nothing is created on read.
+    // value named m_szValueName at hRoot\path with access (a registry view
+    // flag included). Nothing is created on read.
     // False when the value is not there or cannot be read / written (the
     // registry value classes log what they log). A registry value object
     // that cannot be made throws (a log object): a read must not pass that
     // off as a value that is not there.
-    virtual bool readValue(HKEY hRoot, const CKRXWCharString& path, T& value) = 0;
+    virtual bool readValue(HKEY hRoot, const CKRXWCharString& path, T& value, REGSAM access) = 0;
     virtual bool writeValue(HKEY hRoot, const CKRXWCharString& path, const T& value, REGSAM access,
                             bool bCreate, DWORD dwOptions) = 0;
     // The class name in log records.
@@ -522,7 +527,7 @@ PolicyReadResult CKRXPolicySetting<T>::readAt(PolicyLocation location, T& value,
         CKRXWCharString path;
         locate(location, text, hRoot, path, szMethodName);
         T read{};
-        if (!readValue(hRoot, path, read))
+        if (!readValue(hRoot, path, read, KEY_READ | krxNativeRegistryView()))
             return prAbsent;
         // Both copies are made before either is replaced.
         T cached{};
@@ -550,7 +555,7 @@ bool CKRXPolicySetting<T>::writeAt(PolicyLocation location, const T& value, bool
         T cached{};
         krxCopyOrThrow(cached, value, L"m_cachedValue", krx_policy_detail::kSettingClass);
         const DWORD dwOptions = bOptions ? 1 : 0;
-        if (!writeValue(hRoot, path, value, KEY_READ | KEY_WRITE, bCreate, dwOptions))
+        if (!writeValue(hRoot, path, value, KEY_READ | KEY_WRITE | krxNativeRegistryView(), bCreate, dwOptions))
             return false;
         m_cachedValue = std::move(cached);
         m_bCached = true;

@@ -49,7 +49,7 @@ public:
     bool operator!=(const CKRXPolicyStringSetting& other) const;
 
 protected:
-    bool readValue(HKEY hRoot, const CKRXWCharString& path, CKRXWCharString& value) override;
+    bool readValue(HKEY hRoot, const CKRXWCharString& path, CKRXWCharString& value, REGSAM access) override;
     bool writeValue(HKEY hRoot, const CKRXWCharString& path, const CKRXWCharString& value, REGSAM access,
                     bool bCreate, DWORD dwOptions) override;
     const wchar_t* getClassName() const override;

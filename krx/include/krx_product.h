@@ -83,10 +83,13 @@ public:
                         long& lPatchVer);
 
     // Looks the item up under HKEY_LOCAL_MACHINE: the locations in list
-    // order, each first in the registry view native to the platform and then
-    // in the other one (KEY_READ plus KEY_WOW64_32KEY on a 64-bit platform,
-    // KEY_WOW64_64KEY on a 32-bit one), each read as a string value
-    // (CKRXRegistryString, KEY_READ). The first read that succeeds answers:
+    // order, each first in the machine's own registry view (KEY_READ, plus
+    // KEY_WOW64_64KEY in a 32-bit program on 64-bit Windows:
+    // krxNativeRegistryView) and then in the other one (KEY_READ plus
+    // KEY_WOW64_32KEY on a 64-bit platform, KEY_WOW64_64KEY on a 32-bit one),
+    // each read as a string value (CKRXRegistryString). So the 32-bit and the
+    // 64-bit build of a program find the same installation. The first read
+    // that succeeds answers:
     // the location's key path for priRegistryLocation (whichever view held
     // the value), the text read for the others. A key or value that is
     // missing, denied or too long for the string read (over 259 characters)

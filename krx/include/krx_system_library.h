@@ -52,8 +52,12 @@ bool krxGetSystemFolder(CKRXWCharString& folder);
 bool krxGetModulePath(HMODULE hModule, CKRXWCharString& path);
 
 // Whether the file of the loaded module hModule lies directly in the system
-// folder (compared without regard to case, as the file system does). False
-// when either path cannot be read.
+// folder (compared without regard to case, as the file system does). In a
+// 32-bit process on 64-bit Windows the WOW64 system folder
+// (GetSystemWow64DirectoryW, "SysWOW64") counts as the system folder too:
+// the platform redirects the process's loads from the system folder there,
+// and its modules carry that folder's name. False when the paths cannot be
+// read.
 bool krxIsSystemFolderModule(HMODULE hModule);
 
 // Loads the library szFileName - a bare file name such as L"shlwapi.dll",

@@ -13,6 +13,7 @@
 
 #include "krx_last_error.h"
 #include "krx_logging.h"
+#include "krx_registry_view.h"
 #include "krx_scoped_handle.h"
 
 const wchar_t* const KRX_LOG_CONFIG_KEY = L"SOFTWARE\\Norvik\\Logs";
@@ -25,11 +26,13 @@ namespace
 const unsigned long kcchLargestValue = KRX_LOG_OBJECT_LIST_BYTES / sizeof(wchar_t);
 
 // The configuration key, open for one read; holds nothing when it cannot
-// be opened.
+// be opened. One configuration serves the machine: a 32-bit program on
+// 64-bit Windows reads it in the 64-bit view, as the 64-bit programs do.
 CKRXScopedRegKey openConfigKey()
 {
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, KRX_LOG_CONFIG_KEY, 0, KEY_READ | krxNativeRegistryView(), &hKey) !=
+        ERROR_SUCCESS)
         return CKRXScopedRegKey();
     return CKRXScopedRegKey(hKey);
 }

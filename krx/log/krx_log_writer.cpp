@@ -9,6 +9,7 @@
 #include "krx_last_error.h"
 #include "krx_log_config.h"
 #include "krx_logging.h"
+#include "krx_plain_file.h"
 #include "krx_scoped_handle.h"
 #include "krx_trace.h"
 
@@ -252,10 +253,10 @@ bool createFolderOf(const wchar_t* pszPath)
     return true;
 }
 
-HANDLE openLogFile(const wchar_t* pszPath, DWORD dwDisposition)
+// The log file, never a link planted under its name (krxOpenPlainFile).
+CKRXScopedFile openLogFile(const wchar_t* pszPath, DWORD dwDisposition, bool& bExisted)
 {
-    return ::CreateFileW(pszPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, dwDisposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return krxOpenPlainFile(pszPath, FILE_SHARE_READ | FILE_SHARE_WRITE, dwDisposition, bExisted);
 }
 
 bool writeAll(HANDLE hFile, const void* pData, DWORD cbData)
@@ -277,14 +278,18 @@ bool appendTo(HANDLE hFile, const CLogLine& line)
 // it does not exist yet. True when the whole line was written.
 bool appendLine(const wchar_t* pszPath, const CLogLine& line)
 {
-    const CKRXScopedFile file(openLogFile(pszPath, OPEN_EXISTING));
+    bool bExisted = false;
+    const CKRXScopedFile file(openLogFile(pszPath, OPEN_EXISTING, bExisted));
     if (!file.isValid())
     {
-        const CKRXScopedFile created(openLogFile(pszPath, OPEN_ALWAYS));
+        // A link under the log's name stays refused: it is there, not missing.
+        if (::GetLastError() == ERROR_CANT_ACCESS_FILE)
+            return false;
+        const CKRXScopedFile created(openLogFile(pszPath, OPEN_ALWAYS, bExisted));
         if (!created.isValid())
             return false;
         // Someone may have created it in between: only a new file gets the mark.
-        if (::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!bExisted)
         {
             static const unsigned char kabBom[] = {0xFF, 0xFE};
             if (!writeAll(created.get(), kabBom, sizeof(kabBom)))

@@ -43,9 +43,10 @@ bool CKRXPolicyDwordSetting::setPolicy(PolicyLocation location, const unsigned l
     return KRX_TRACE_BOOL(writeAt(location, ulValue, bCreate, text, bOptions, L"setPolicy"));
 }
 
-bool CKRXPolicyDwordSetting::readValue(HKEY hRoot, const CKRXWCharString& path, unsigned long& ulValue)
+bool CKRXPolicyDwordSetting::readValue(HKEY hRoot, const CKRXWCharString& path, unsigned long& ulValue,
+                                       REGSAM access)
 {
-    CKRXRegistryDword value(hRoot, path, m_szValueName, KEY_READ, false, 0);
+    CKRXRegistryDword value(hRoot, path, m_szValueName, access, false, 0);
     requireValueName(value);
     return value.getValue(ulValue, false);
 }

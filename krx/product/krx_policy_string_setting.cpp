@@ -60,15 +60,16 @@ bool CKRXPolicyStringSetting::operator!=(const CKRXPolicyStringSetting& other) c
     return KRX_TRACE_LOGICAL(!(*this == other));
 }
 
-bool CKRXPolicyStringSetting::readValue(HKEY hRoot, const CKRXWCharString& path, CKRXWCharString& value)
+bool CKRXPolicyStringSetting::readValue(HKEY hRoot, const CKRXWCharString& path, CKRXWCharString& value,
+                                        REGSAM access)
 {
     if (m_bExpandable)
     {
-        CKRXRegistryStringExpand expandable(hRoot, path, m_szValueName, KEY_READ, false, 0);
+        CKRXRegistryStringExpand expandable(hRoot, path, m_szValueName, access, false, 0);
         requireValueName(expandable);
         return expandable.getValue(value, false, false);
     }
-    CKRXRegistryString plain(hRoot, path, m_szValueName, KEY_READ, false, 0);
+    CKRXRegistryString plain(hRoot, path, m_szValueName, access, false, 0);
     requireValueName(plain);
     return plain.getValue(value, false);
 }

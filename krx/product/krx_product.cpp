@@ -9,6 +9,7 @@
 
 #include "krx_catch.h"
 #include "krx_registry_string.h"
+#include "krx_registry_view.h"
 #include "krx_scoped_handle.h"
 #include "krx_trace.h"
 #include "krx_windows_os_info.h"
@@ -61,7 +62,7 @@ bool valueIsReadable(const CKRXWCharString& path, const CKRXWCharString& valueNa
            cbData <= KRX_REG_STRING_READ_BYTES;
 }
 
-// The registry view that is not the native one. Only the architecture is
+// The registry view that is not the machine's own. Only the architecture is
 // asked: a whole CKRXWindowsOSInfo would also load shlwapi.dll and read the
 // service pack and the environment for every lookup.
 REGSAM otherRegistryView()
@@ -182,13 +183,16 @@ bool CKRXProduct::getRegistryItem(int iItem, CKRXWCharString& out)
             throw CKRXBadArgException(L"iItem", L"Must be 1, 2 or 3", kClassName, L"getRegistryItem", KRX_HERE);
         if (!m_bComplete)
             return KRX_TRACE_BOOL(false);
+        // The machine's own view first (a 32-bit build on 64-bit Windows
+        // names it), then the other one.
+        const REGSAM nativeView = krxNativeRegistryView();
         const REGSAM otherView = otherRegistryView();
         const CKRXProductRegistryInfo* pLocation = nullptr;
         for (bool bMore = m_registryLocations.moveFirst(); bMore; bMore = m_registryLocations.moveNext())
         {
             if (!m_registryLocations.getCurrent(pLocation) || pLocation == nullptr)
                 return KRX_TRACE_BOOL(false);
-            for (REGSAM access : {static_cast<REGSAM>(KEY_READ), KEY_READ | otherView})
+            for (REGSAM access : {KEY_READ | nativeView, KEY_READ | otherView})
             {
                 switch (readLocation(*pLocation, iItem, access, out))
                 {

@@ -22,16 +22,34 @@ bool takePath(const CKRXBuffer<unsigned short>& units, unsigned long cch, CKRXWC
     return true;
 }
 
-bool readSystemFolder(CKRXWCharString& folder)
+// A folder that one of the platform's folder functions writes (the system
+// folder, the WOW64 system folder), without a trailing backslash.
+bool readPlatformFolder(UINT(WINAPI* pfnGetFolder)(LPWSTR, UINT), CKRXWCharString& folder)
 {
     CKRXBuffer<unsigned short> units(kcchLongestPath);
     wchar_t* pszUnits = reinterpret_cast<wchar_t*>(units.getBuffer());
-    UINT cch = ::GetSystemDirectoryW(pszUnits, kcchLongestPath);
+    UINT cch = pfnGetFolder(pszUnits, kcchLongestPath);
     if (cch == 0 || cch >= kcchLongestPath)
         return false;
     if (cch > 1 && pszUnits[cch - 1] == L'\\')
         pszUnits[--cch] = L'\0';
     return takePath(units, cch, folder);
+}
+
+bool readSystemFolder(CKRXWCharString& folder)
+{
+    return readPlatformFolder(::GetSystemDirectoryW, folder);
+}
+
+// Where the system folder's files of a 32-bit process on 64-bit Windows
+// really lie: the process asks for the system folder ("System32") and the
+// platform redirects it to the WOW64 system folder ("SysWOW64"), whose name
+// the loaded modules then carry. False for any other process.
+bool readRedirectedSystemFolder(CKRXWCharString& folder)
+{
+    BOOL bWow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64 &&
+           readPlatformFolder(::GetSystemWow64DirectoryW, folder);
 }
 
 bool readModulePath(HMODULE hModule, CKRXWCharString& path)
@@ -77,9 +95,11 @@ bool samePathIgnoringCase(const CKRXWCharString& a, const CKRXWCharString& b)
 
 bool liesInSystemFolder(HMODULE hModule)
 {
-    CKRXWCharString modulePath, moduleFolder, systemFolder;
-    return readModulePath(hModule, modulePath) && folderOf(modulePath, moduleFolder) &&
-           readSystemFolder(systemFolder) && samePathIgnoringCase(moduleFolder, systemFolder);
+    CKRXWCharString modulePath, moduleFolder, systemFolder, redirectedFolder;
+    if (!readModulePath(hModule, modulePath) || !folderOf(modulePath, moduleFolder))
+        return false;
+    return (readSystemFolder(systemFolder) && samePathIgnoringCase(moduleFolder, systemFolder)) ||
+           (readRedirectedSystemFolder(redirectedFolder) && samePathIgnoringCase(moduleFolder, redirectedFolder));
 }
 
 // Whether szFileName is a plain file name: not empty, no folder, drive or

@@ -32,11 +32,20 @@ krx_ensure_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The two builds of the same sources: the 64-bit one in $KRX_BUILD_DIR (its
+# programs in bin/), and the 32-bit one in $KRX_BUILD_DIR/x86 (its programs in
+# bin-x86/), which makes the installer, its helper programs and the test areas
+# that must also run as 32-bit programs. The 64-bit build's ctest runs them all.
 krx_build() {
-  local log="$KRX_BUILD_DIR/build.log"
+  local log="$KRX_BUILD_DIR/build.log" x86="$KRX_BUILD_DIR/x86"
   mkdir -p "$KRX_BUILD_DIR"
-  { cmake -S "$KRX_ROOT" -B "$KRX_BUILD_DIR" \
-          -DCMAKE_TOOLCHAIN_FILE="$KRX_ROOT/cmake/mingw-w64-x86_64.cmake" &&
+  { cmake -S "$KRX_ROOT" -B "$x86" \
+          -DCMAKE_TOOLCHAIN_FILE="$KRX_ROOT/cmake/mingw-w64-i686.cmake" \
+          -DKRX_BIN_DIR="$KRX_BUILD_DIR/bin-x86" -DKRX_TEST_AREAS="core;arch;views" -DKRX_BUILD_BENCH=OFF &&
+    cmake --build "$x86" -j"$(nproc)" &&
+    cmake -S "$KRX_ROOT" -B "$KRX_BUILD_DIR" \
+          -DCMAKE_TOOLCHAIN_FILE="$KRX_ROOT/cmake/mingw-w64-x86_64.cmake" \
+          -DKRX_X86_BIN_DIR="$KRX_BUILD_DIR/bin-x86" &&
     cmake --build "$KRX_BUILD_DIR" -j"$(nproc)"; } >"$log" 2>&1 \
     || { cat "$log" >&2; krx_log "build failed"; return 1; }
   # Warnings are kept quiet in this project: show any that appear.

@@ -18,6 +18,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+
 namespace {
 
 class Handle {

@@ -8,8 +8,8 @@ namespace proctest {
 namespace {
 
 const std::wstring kProductImage = inProduct(L"lockwell.exe");
-// The same file, named in other letters: another path to the scan.
-const std::wstring kOtherCaseImage = L"C:\\e2e\\VAULTRIX LOCKWELL\\lockwell.exe";
+// A lockwell.exe that is not the product's: another file of that name.
+const std::wstring kElsewhereImage = L"C:\\e2e\\Vaultrix Lockwell\\old\\lockwell.exe";
 
 const DWORD kWaitAfterTerminationMs = 5000;
 // A run without the wait takes a fraction of this.
@@ -29,18 +29,22 @@ TEST_F(ProcessStop, WithoutTheProductsProcessNothingIsStoppedAndThereIsNoWait) {
     EXPECT_TRUE(recordExists());
 }
 
-TEST_F(ProcessStop, TheProductsProcessIsTerminatedAndWaitedForAnotherSpellingSurvives) {
+// Another letter case of the install folder is never matched either
+// (tests/patch: the scan on its own); two processes of one file under two
+// spellings cannot show it here, since Wine reports both in the first one's.
+TEST_F(ProcessStop, TheProductsProcessIsTerminatedAndWaitedForALockwellElsewhereSurvives) {
     installWithLibraries();
+    krxtest::makeFolder(withoutBackslash(kProductDir) + L"\\old");
     ASSERT_TRUE(krxtest::copyFromBin(L"standin_lockwell.exe", kProductImage));
+    ASSERT_TRUE(krxtest::copyFromBin(L"standin_lockwell.exe", kElsewhereImage));
     // Started first, so the scan examines it before it reaches the product's.
-    krxtest::ChildProcess otherCase = krxtest::startProgram(kOtherCaseImage, L"120");
-    ASSERT_TRUE(otherCase.started());
-    ASSERT_EQ(kOtherCaseImage, krxtest::processImagePath(otherCase.handle())) << "as Wine reports it";
+    krxtest::ChildProcess elsewhere = krxtest::startProgram(kElsewhereImage, L"120");
+    ASSERT_TRUE(elsewhere.started());
     krxtest::ChildProcess product = krxtest::startProgram(kProductImage, L"120");
     ASSERT_TRUE(product.started());
     const std::vector<krxtest::ProcessEntry> before = krxtest::openableProcesses();
     const int position = positionOf(before, product.id());
-    ASSERT_GT(position, positionOf(before, otherCase.id()));
+    ASSERT_GT(position, positionOf(before, elsewhere.id()));
 
     const ProbeRun probe = runProbe(1, true);
 
@@ -48,7 +52,7 @@ TEST_F(ProcessStop, TheProductsProcessIsTerminatedAndWaitedForAnotherSpellingSur
     DWORD code = 99;
     ASSERT_TRUE(product.wait(0, code)) << "the product's process was stopped";
     EXPECT_EQ(0u, code);
-    EXPECT_TRUE(otherCase.running());
+    EXPECT_TRUE(elsewhere.running());
     EXPECT_EQ(joined(scanEntries(before, position), {terminatedEntry(kProductImage), answered(kText1160, IDNO)}),
               productLog());
     EXPECT_TRUE(recordExists());

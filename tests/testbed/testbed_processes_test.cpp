@@ -38,11 +38,12 @@ TEST(StandIn, StartedFromAFolderIsFoundByItsExactPathAndEndsWhenTerminated) {
     EXPECT_TRUE(krxtest::processesWithImage(image).empty());
 }
 
-// Wine reports the image path of a process in the spelling it was started
-// with, except that it turns a short (8.3) form into the long one, gives
-// names of 8.3 shape ("TESTBED", "LOCKWELL.EXE") their spelling on disk and
-// writes backslashes.  Other letter case of a longer name, or of the drive
-// letter, stays, and then the path misses the exact install path.
+// Wine reports the image path of a process (QueryFullProcessImageNameW) in
+// the spelling it was started with, except that it turns a short (8.3) form
+// into the long one, gives names of 8.3 shape ("TESTBED", "LOCKWELL.EXE")
+// their spelling on disk, writes the drive letter in upper case (as Windows
+// does) and writes backslashes.  Other letter case of a longer name stays,
+// and then the path misses the exact install path.
 struct Spelling {
     const char* name;
     const wchar_t* startedAs;  // null: the short (8.3) form of the image path
@@ -53,7 +54,7 @@ const Spelling kSpellings[] = {
     {"OtherCaseOfALongName", L"C:\\testbed\\VAULTRIX lockwell\\lockwell.exe",
      L"C:\\testbed\\VAULTRIX lockwell\\lockwell.exe"},
     {"LowerCaseDrive", L"c:\\testbed\\Vaultrix Lockwell\\lockwell.exe",
-     L"c:\\testbed\\Vaultrix Lockwell\\lockwell.exe"},
+     L"C:\\testbed\\Vaultrix Lockwell\\lockwell.exe"},
     {"OtherCaseOfShortShapedNames", L"C:\\TESTBED\\Vaultrix Lockwell\\LockWell.EXE",
      L"C:\\testbed\\Vaultrix Lockwell\\lockwell.exe"},
     {"ShortForm", nullptr, L"C:\\testbed\\Vaultrix Lockwell\\lockwell.exe"},
@@ -89,6 +90,23 @@ TEST_P(StandInSpelling, IsReportedAsWineSpellsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Testbed, StandInSpelling, ::testing::ValuesIn(kSpellings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Wine keeps one name for a program file that runs in several processes:
+// the spelling of the first of them, reported for every later one as well
+// (Windows reports each process's own).  Tests that start one file under two
+// spellings at once see both processes under the first spelling.
+TEST(StandIn, OneFileInTwoProcessesIsReportedInTheFirstSpellingUnderWine) {
+    krxtest::makeEmptyFolder(kInstallDir);
+    const std::wstring image = std::wstring(kInstallDir) + L"\\lockwell.exe";
+    const std::wstring otherCase = L"C:\\testbed\\VAULTRIX LOCKWELL\\lockwell.exe";
+    ASSERT_TRUE(krxtest::copyFromBin(L"standin_lockwell.exe", image));
+    krxtest::ChildProcess first = krxtest::startProgram(otherCase, L"30");
+    ASSERT_TRUE(first.started());
+    krxtest::ChildProcess second = krxtest::startProgram(image, L"30");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(otherCase, krxtest::processImagePath(first.handle()));
+    EXPECT_EQ(otherCase, krxtest::processImagePath(second.handle()));
+}
 
 TEST(StandIn, EndsByItselfAfterItsTime) {
     krxtest::makeEmptyFolder(kInstallDir);

@@ -117,8 +117,9 @@ std::vector<DWORD> processesWithImage(const std::wstring& imagePath) {
 
 std::wstring processImagePath(HANDLE process) {
     wchar_t path[MAX_PATH] = {};
-    const DWORD n = K32GetModuleFileNameExW(process, nullptr, path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::wstring(path, n) : std::wstring();
+    DWORD n = MAX_PATH;
+    return QueryFullProcessImageNameW(process, 0, path, &n) && n > 0 && n < MAX_PATH ? std::wstring(path, n)
+                                                                                      : std::wstring();
 }
 
 std::vector<ProcessEntry> openableProcesses() {

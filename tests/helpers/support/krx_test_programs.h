@@ -40,7 +40,7 @@ private:
 
 // Starts `program` (full path) with `arguments` (as written on a command line
 // after the program), in `workingDir`, or in the program's own folder when that
-// is empty.  Returns once the process's main module path can be read, so that
+// is empty.  Returns once the process's image path can be read, so that
 // a process scan already sees it; a holder that is not started() when the
 // program could not be started or did not become visible within `timeoutMs`
 // (such a process is terminated).
@@ -52,13 +52,15 @@ ChildProcess startProgram(const std::wstring& program, const std::wstring& argum
 // startProgram does.  It ends by itself with exit code 3 after `seconds`.
 ChildProcess startStandIn(const std::wstring& folder, DWORD seconds = 120);
 
-// IDs of the running processes whose main module path equals `imagePath`
-// exactly (same length, same code units), found as the installer looks for the
-// product: K32EnumProcesses, then K32GetModuleFileNameExW on each process that
-// can be opened.  Empty when none matches or the scan fails.
+// IDs of the running processes whose image path equals `imagePath` exactly
+// (same length, same code units), found as the installer looks for the
+// product: K32EnumProcesses, then QueryFullProcessImageNameW on each process
+// that can be opened.  Empty when none matches or the scan fails.
 std::vector<DWORD> processesWithImage(const std::wstring& imagePath);
 
-// The main module path of a running process; empty when it cannot be read.
+// The image path of a running process as the installer reads it
+// (QueryFullProcessImageNameW, which answers for either architecture);
+// empty when it cannot be read.
 std::wstring processImagePath(HANDLE process);
 
 // A running process as the installer's scan sees it.
@@ -69,7 +71,7 @@ struct ProcessEntry {
 
 // The processes that can be opened as the installer opens them
 // (PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION), in the
-// platform's order, with their main module paths.  The platform lists
+// platform's order, with their image paths.  The platform lists
 // processes in the order they were started.
 std::vector<ProcessEntry> openableProcesses();
 

@@ -69,6 +69,18 @@ std::wstring binDir() {
     return p.substr(0, p.find_last_of(L'\\'));
 }
 
+const wchar_t* ownBuild() { return sizeof(void*) == 8 ? L"x64" : L"x86"; }
+
+std::wstring buildBinDir(const std::wstring& build) {
+    const std::wstring own = binDir();
+    const std::wstring suffix = L"-x86";
+    if (build == ownBuild()) return own;
+    if (build == L"x86") return own + suffix;
+    return own.size() > suffix.size() && own.compare(own.size() - suffix.size(), suffix.size(), suffix) == 0
+               ? own.substr(0, own.size() - suffix.size())
+               : own;
+}
+
 bool setRegString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value,
                   REGSAM view) {
     return setRegValue(root, path, name, REG_SZ, value.c_str(),

@@ -13,6 +13,13 @@ namespace krxtest {
 // programs under test and the helper programs are built into the same folder.
 std::wstring binDir();
 
+// The build this program belongs to: L"x64" or L"x86".
+const wchar_t* ownBuild();
+// The folder of the programs of a build (L"x64" or L"x86"), without a
+// trailing backslash: binDir() for this program's own build; the other
+// build's folder lies beside it (build/bin and build/bin-x86).
+std::wstring buildBinDir(const std::wstring& build);
+
 // Registry set-up.  `view` is 0, KEY_WOW64_64KEY or KEY_WOW64_32KEY.
 // Each returns true on success; failures are reported by the caller's ASSERT.
 bool setRegString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value,
