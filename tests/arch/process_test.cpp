@@ -9,12 +9,6 @@ namespace {
 
 const std::wstring kProductImage = inProduct(L"lockwell.exe");
 
-int positionOf(const std::vector<krxtest::ProcessEntry>& processes, DWORD id) {
-    for (size_t i = 0; i < processes.size(); ++i)
-        if (processes[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
 class ProductProcess : public ArchTest, public ::testing::WithParamInterface<StandInBuild> {};
 
 TEST_P(ProductProcess, IsStoppedAndLoggedAsByEveryBuild) {

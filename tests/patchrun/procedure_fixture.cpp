@@ -1,5 +1,6 @@
 #include "procedure_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "krx_test_libraries.h"
@@ -157,6 +158,58 @@ std::vector<std::wstring> ProcedureTest::fullScan(const std::vector<krxtest::Pro
 
 std::wstring ProcedureTest::terminatedEntry(const std::wstring& image) const {
     return image + L" will be terminated. Do you save your change?";
+}
+
+void ProcedureTest::expectOverlappingRunsTakeTurns(const std::wstring& first, const std::wstring& second) {
+    // While the first run waits after stopping the product.
+    const DWORD kSecondRunAfterMs = 1500;
+    // The first run takes the 5 s wait and a few seconds more at most.
+    const DWORD kRunEndsWithinMs = 60000;
+    installWithLibraries();
+    krxtest::ChildProcess product = krxtest::startStandIn(withoutBackslash(kProductDir));
+    ASSERT_TRUE(product.started());
+    const Files original = productFiles();
+    const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
+
+    const ULONGLONG start = GetTickCount64();
+    krxtest::ChildProcess firstRun = krxtest::startProgram(first, L"/s", kWorkDir);
+    ASSERT_TRUE(firstRun.started());
+    const ULONGLONG started = GetTickCount64() - start;
+    if (started < kSecondRunAfterMs) Sleep(static_cast<DWORD>(kSecondRunAfterMs - started));
+    krxtest::ChildProcess secondRun = krxtest::startProgram(second, L"/s", kWorkDir);
+    ASSERT_TRUE(secondRun.started());
+
+    for (const krxtest::ChildProcess* run : {&firstRun, &secondRun}) {
+        DWORD code = 99;
+        ASSERT_TRUE(run->wait(kRunEndsWithinMs, code));
+        EXPECT_EQ(0u, code);
+    }
+
+    Files expected = original;
+    for (const std::wstring& path : {inProduct(kWindowsHook64), inProduct(kKeyboardHook64),
+                                     in32BitFolder(kWindowsHook), in32BitFolder(kKeyboardHook)}) {
+        EXPECT_EQ(kNewVersion, versionOf(path)) << path.c_str();
+        expected[path] = krxtest::readFileBytes(std::wstring(kInstallerDir) + path.substr(path.rfind(L'\\')));
+        expected[path + L".bak"] = original.at(path);
+    }
+    EXPECT_EQ(expected, productFiles()) << "every original kept as the backup of its library";
+    EXPECT_FALSE(product.running());
+    EXPECT_TRUE(recordExists());
+
+    // The first run's whole log; the second's refusal is written after the
+    // first gave its turn up, beside the first's restart question, so the
+    // two may come in either order.
+    std::vector<std::wstring> entries = productLog();
+    ASSERT_GE(entries.size(), 2u);
+    std::vector<std::wstring> last(entries.end() - 2, entries.end());
+    entries.resize(entries.size() - 2);
+    EXPECT_EQ(joined(scanEntries(processes, positionOf(processes, product.id())),
+                     {terminatedEntry(inProduct(L"lockwell.exe"))}),
+              entries);
+    std::vector<std::wstring> outcomes = {answered(kText1160, IDNO), answered(kText1170, IDOK)};
+    std::sort(outcomes.begin(), outcomes.end());
+    std::sort(last.begin(), last.end());
+    EXPECT_EQ(outcomes, last);
 }
 
 }  // namespace proctest

@@ -81,6 +81,15 @@ protected:
     std::vector<std::wstring> fullScan(const std::vector<krxtest::ProcessEntry>& before,
                                        const wchar_t* program = L"patch8104.exe") const;
     std::wstring terminatedEntry(const std::wstring& image) const;
+
+    // Two runs that overlap: with the product's process running, the
+    // installer `first` starts silently, and `second` (another installer
+    // file in the installer folder) 1.5 s later, while the first waits
+    // after stopping the product.  Expects the second to have waited for
+    // the first and found the patch applied: every library of the 64-bit
+    // branch new with its original as the backup, the record, the first
+    // run's whole log and the second's refusal.
+    void expectOverlappingRunsTakeTurns(const std::wstring& first, const std::wstring& second);
 };
 
 // Where the process with this ID stands among `processes`; -1 when it is not there.
