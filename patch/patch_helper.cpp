@@ -7,6 +7,7 @@
 
 #include "krx_catch.h"
 #include "krx_dbllist.h"
+#include "krx_plain_file.h"
 #include "krx_product_vtx.h"
 #include "krx_registry_multi_string.h"
 #include "krx_registry_string.h"
@@ -14,25 +15,27 @@
 #include "krx_scoped_handle.h"
 #include "krx_windows_os_info.h"
 #include "patch_ids.h"
+#include "patch_seams.h"
 #include "patch_text.h"
 
 CPatchHelper g_patchHelper;
 
 namespace {
 
-// The patch log opened for appending.  Another run may be writing its last
-// entry just then (a run gives the machine's run lock up before its restart
-// question), or someone may be reading the log: an open that another handle
-// keeps from sharing is tried again for up to a second, so that neither
-// entry is lost.  The last error is the open's own.
-HANDLE openLogFile(const CKRXWCharString& path) {
+// The patch log opened for appending.  It may lie in the current directory
+// (the product is not installed), which others may be able to write to: a
+// link planted there under its name is not followed, and a file that is a
+// link or has another name too is refused (krxOpenPlainFile).  Another run
+// may be writing its last entry just then (a run gives the machine's run
+// lock up before its restart question), or someone may be reading the log:
+// an open that another handle keeps from sharing is tried again for up to a
+// second, so that neither entry is lost.
+CKRXScopedFile openLogFile(const CKRXWCharString& path, bool& bExisted) {
     const int kAttempts = 50;
     const DWORD kPauseMs = 20;
     for (int attempt = 1;; ++attempt) {
-        const HANDLE hFile = CreateFileW(wideText(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts)
-            return hFile;
+        CKRXScopedFile file(krxOpenPlainFile(wideText(path), FILE_SHARE_READ, OPEN_ALWAYS, bExisted));
+        if (file.isValid() || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts) return file;
         Sleep(kPauseMs);
     }
 }
@@ -52,6 +55,17 @@ bool patchRecordPath(int patchNumber, CKRXWCharString& path) {
     CKRXWCharString location;
     return product.getRegistryLocation(location) &&
            joinText(path, location, L"\\Patch\\", CKRXWCharString(patchNumber));
+}
+
+// The record on disk before the run reports success (RegFlushKey), as the
+// libraries are: after a power loss a machine with the new libraries has
+// its record too.  A flush that fails leaves the record written, to be
+// saved by the platform in its own time.
+void flushRecord(const CKRXWCharString& path, REGSAM view) {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideText(path), 0, KEY_READ | view, &hKey) != ERROR_SUCCESS) return;
+    const CKRXScopedRegKey key(hKey);
+    if (RegFlushKey(key.get()) == ERROR_SUCCESS) onPatchStep(psRecordFlushed);
 }
 
 // The message box, titled with the product's title when title is empty.
@@ -155,10 +169,15 @@ bool CPatchHelper::writePatchRecord(int patchNumber, const CKRXWCharString& desc
         const REGSAM view = krxNativeRegistryView();
         CKRXRegistryKey record(HKEY_LOCAL_MACHINE, path, KEY_READ | view);
         if (!record.create()) return false;
+        onPatchStep(psRecordWritten);
         CKRXRegistryString descriptionValue(HKEY_LOCAL_MACHINE, path, L"description", KEY_WRITE | view, true);
         if (!descriptionValue.setValue(description, false)) return false;
+        onPatchStep(psRecordWritten);
         CKRXRegistryMultiString updatedValue(HKEY_LOCAL_MACHINE, path, L"updated", KEY_WRITE | view, true);
-        return updatedValue.setValue(files, false);
+        if (!updatedValue.setValue(files, false)) return false;
+        onPatchStep(psRecordWritten);
+        flushRecord(path, view);
+        return true;
     }
     KRX_CATCH_ALL(GetLastError())
     return false;
@@ -195,9 +214,10 @@ void CPatchHelper::writeLog(const CKRXWCharString& text) {
     try {
         CKRXWCharString path, entry;
         if (!resolveProductPath(m_strLogFileName, path) || !joinText(entry, text, L"\r\n")) return;
-        const CKRXScopedFile file(openLogFile(path));
+        bool bExisted = false;
+        const CKRXScopedFile file(openLogFile(path, bExisted));
         if (!file.isValid()) return;
-        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (bExisted) {
             SetFilePointer(file.get(), 0, nullptr, FILE_END);
         } else {
             static const unsigned char kByteOrderMark[] = {0xFF, 0xFE};

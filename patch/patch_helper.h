@@ -19,6 +19,8 @@ struct InstalledVersion {
 // first and grows it by the second number until the whole list fits.
 const unsigned long kProcessIdFirstEntries = 1024;
 const unsigned long kProcessIdGrowEntries = 200;
+// How long killProcess waits for the terminated process to end, at most.
+const unsigned long kProcessEndWaitMs = 5000;
 
 class CPatchHelper {
 public:
@@ -47,10 +49,11 @@ public:
 
     // Creates the record key (KEY_READ, kept when it exists) and writes, each
     // through its own value object opened with KEY_WRITE, "description"
-    // (REG_SZ) and "updated" (REG_MULTI_SZ, the names in list order).  True
-    // when the key and both values were written; nothing is reported, and
-    // nothing is written when the product's location cannot be read.
-    // Values written before a failure stay written.
+    // (REG_SZ) and "updated" (REG_MULTI_SZ, the names in list order), then
+    // flushes the key to disk (RegFlushKey; a flush that fails does not fail
+    // the record).  True when the key and both values were written; nothing
+    // is reported, and nothing is written when the product's location cannot
+    // be read.  Values written before a failure stay written.
     bool writePatchRecord(int patchNumber, const CKRXWCharString& description, const CKRXWCharStringList& files);
 
     // Loads both texts from the string table and hands them to showMessageText.
@@ -64,8 +67,12 @@ public:
 
     // Appends text + CR LF to the patch log (UTF-16LE, FF FE only when this
     // write created the file).  A log that another handle keeps open without
-    // sharing is waited for, up to about a second.  An entry that cannot be
-    // written, or whose text or path cannot be built whole, is dropped.
+    // sharing is waited for, up to about a second.  The log is opened
+    // without following a link, and a log that is a link (a reparse point)
+    // or has more than one hard link is refused (krxOpenPlainFile): it may
+    // lie in a current directory that others can write to.  An entry that
+    // cannot be written, or whose text or path cannot be built whole, is
+    // dropped.
     void writeLog(const CKRXWCharString& text);
 
     // One entry from the parts joined in order (joinText); dropped when it
@@ -137,34 +144,68 @@ public:
     // match (an empty line where it cannot be read; processes that cannot be
     // opened are skipped unlogged), then the 1122 text with the matching path
     // (logged only, never shown).  Processes after the match are neither read
-    // nor logged.  Nonzero when the matching process was terminated; 0 when
-    // the process list or the target cannot be had (nothing logged), when no
-    // process matches, or when termination fails.
+    // nor logged.  After the termination, waits until the process has ended
+    // (its handle is signalled: it holds no file any more), at most
+    // ulEndWaitMs.  Nonzero when the matching process was terminated,
+    // whether or not it ended within the wait; 0 when the process list or
+    // the target cannot be had (nothing logged), when no process matches,
+    // or when termination fails.
     int killProcess(const CKRXWCharString& imageName, unsigned long ulFirstEntries = kProcessIdFirstEntries,
-                    unsigned long ulGrowEntries = kProcessIdGrowEntries);
+                    unsigned long ulGrowEntries = kProcessIdGrowEntries, unsigned long ulEndWaitMs = kProcessEndWaitMs);
 
     // Replaces the installed library destination (resolved with
     // resolveProductPath; an empty destination takes the source's file
-    // name) by source (resolved with resolveInstallerPath):
-    // - the installed file is first moved to destination + ".bak", replacing
-    //   an earlier backup; a destination that does not exist gets no backup
+    // name) by source (resolved with resolveInstallerPath), in three steps
+    // that each leave the library whole under its name or under its backup's:
+    // - source is written to destination + ".8104.tmp" (made afresh and
+    //   writable, whatever the source's attributes) and flushed to disk;
+    // - the installed file is moved to destination + ".bak", replacing an
+    //   earlier backup; a destination that does not exist gets no backup
     //   (an earlier ".bak" then stays as it is);
-    // - an installed file that cannot be moved to its backup is left in
-    //   place and the replacement fails, so that no library is ever replaced
-    //   without its backup;
-    // - then source is copied onto destination, and the copy's read-only
-    //   attribute (taken from a read-only source) is cleared, its other
-    //   attributes kept; the backup keeps the attributes the library had.
-    // True when the new file is in place and not read-only; the replacement
-    // is then recorded for restoreReplacedFiles.  On failure the product
-    // keeps the library it had: a backup made by this call is moved back at
-    // once, before anything is shown.  The failure is then reported as message 1200 (shown unless
-    // silent, logged with its answer), followed in the log by the 1121 text
-    // with the destination path and, when a backup had been made, by the
-    // line telling whether it was restored ("Restored file <dst> from
-    // <dst>.bak" or "Failed to restore file <dst> from <dst>.bak"; the backup
-    // then stays where it is).
+    // - the temporary file is moved into the destination's place (never over
+    //   a file that was not backed up).
+    // Both moves are written through to disk.  An installed file that cannot
+    // be moved to its backup is left in place and the replacement fails, so
+    // that no library is ever replaced without its backup.  True when the
+    // new file is in place; the replacement is then recorded for
+    // restoreReplacedFiles.  On failure the product keeps the library it
+    // had: a backup made by this call is moved back at once and the
+    // temporary file removed, before anything is shown.  The failure is
+    // then reported as message 1200 (shown unless silent, logged with its
+    // answer), followed in the log by the 1121 text with the destination
+    // path and, when a backup had been made, by the line telling whether it
+    // was restored ("Restored file <dst> from <dst>.bak" or "Failed to
+    // restore file <dst> from <dst>.bak"; the backup then stays where it is).
     bool replaceFile(const CKRXWCharString& source, const CKRXWCharString& destination);
+
+    // Takes up what an interrupted run left of the library destination
+    // (resolved as replaceFile resolves it), before anything else looks at
+    // it:
+    // - its temporary file (destination + ".8104.tmp") is removed ("Removed
+    //   file <tmp>, left by an interrupted run"; "Failed to remove file
+    //   <tmp>, left by an interrupted run", which does not fail the call);
+    // - when the destination holds no library with a readable version (it
+    //   is missing, or half-written) and its backup has one, the backup is
+    //   the installed library and is moved back under its name ("Restored
+    //   file <dst> from <dst>.bak").
+    // True when nothing was to be done or it was done.  False when the
+    // backup could not be moved back (nothing else is then touched; failure
+    // gets "Failed to restore file <dst> from <dst>.bak" for the caller to
+    // report), or when the paths cannot be built.
+    bool recoverLibrary(const CKRXWCharString& destination, CKRXWCharString& failure);
+
+    // Whether the backup of the library destination (destination + ".bak")
+    // holds a library of another version than the new one at newPath: an
+    // earlier run of the patch replaced the library, keeping the one it
+    // replaced there.  False when there is no backup or its version cannot
+    // be read.
+    bool hasBackupOfAnotherVersion(const CKRXWCharString& newPath, const CKRXWCharString& destination);
+
+    // Records, for restoreReplacedFiles, a replacement that an earlier run
+    // made and did not record (the library is the new one, its backup holds
+    // the one it replaced): a run that fails then puts that one back too.
+    // False when it cannot be recorded.
+    bool adoptReplacement(const CKRXWCharString& destination);
 
     // Undoes the replacements recorded since the last call, latest first:
     // a library that had a backup is moved back from it ("Restored file
@@ -208,23 +249,30 @@ public:
     // 32-bit ones into the product's 32-bit folder (read32BitFolder); any
     // other code: message 1120 and nothing else.  The 32-bit folder is
     // joined with the names as the install folder is (joinPath).  In order:
+    // - what an interrupted run left of each library is taken up
+    //   (recoverLibrary: its temporary file removed, a library cut off from
+    //   its name moved back from its backup); a backup that cannot be moved
+    //   back ends the run with message 1200 and "Failed to restore file
+    //   <dst> from <dst>.bak";
     // - each new library of the branch against the installed one
     //   (libraryStanding, patch_standing.h), and the verdict on them
     //   (patchVerdict): every installed library the same version as the new
-    //   one ends the run with message 1170, a first library newer than the
-    //   patch's with message 1130, with nothing touched;
+    //   one, none of them replaced by an earlier run, ends the run with
+    //   message 1170, a first library newer than the patch's with message
+    //   1130, with nothing touched;
     // - every library of the branch must lie beside the installer, or the
     //   run ends with message 1200 and "Failed to find file <source>" before
     //   the product's process is stopped;
-    // - killProcess("lockwell.exe"), then a wait of 5000 ms only when a
-    //   process was terminated;
-    // - replaceFile for each library in turn, except those that are the new
-    //   version already, which stay as they are with their backups.  When
-    //   one fails (replaceFile reports it: message 1200 and the 1121 line),
-    //   the libraries replaced in this run are restored from their
-    //   backups, latest first, each logged (restoreReplacedFiles), and the
-    //   run ends: the product is as it was, and a later run can apply the
-    //   patch;
+    // - killProcess("lockwell.exe"), which waits up to 5000 ms for a
+    //   terminated process to end;
+    // - the libraries that an earlier run replaced are recorded as this
+    //   run's own replacements (adoptReplacement), then replaceFile for each
+    //   library in turn, except those that are the new version already,
+    //   which stay as they are with their backups.  When one fails
+    //   (replaceFile reports it: message 1200 and the 1121 line), the
+    //   recorded replacements are restored from their backups, latest first,
+    //   each logged (restoreReplacedFiles), and the run ends: every original
+    //   library is under its own name, and a later run can apply the patch;
     // - the patch record (recordAppliedPatch).  When it cannot be written,
     //   the patch is not applied either: message 1200, "Failed to write the
     //   patch record", and every library restored as above;

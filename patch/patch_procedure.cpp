@@ -26,10 +26,6 @@ const wchar_t kPatchDescription[] =
 const wchar_t kProductKey[] = L"Software\\Norvik\\Vaultrix";
 const wchar_t kInstallPathValue[] = L"InstallPath";
 
-// After the product's process was terminated, time for it to let go of the
-// libraries it had loaded.
-const DWORD kWaitAfterTerminationMs = 5000;
-
 const int kArchitecture64Bit = 1;
 const int kArchitecture32Bit = 2;
 
@@ -92,6 +88,7 @@ private:
     bool versionAllowsPatch();
     void refuse(unsigned int messageId);
     bool sourcesPresent();
+    bool somethingToReplace() const;
     void stopProduct();
     bool replaceLibraries();
     bool destinationOf(const Library& library, CKRXWCharString& destination);
@@ -117,7 +114,7 @@ void PatchRun::run() {
     bool bRecorded = false;
     try {
         if (!assessLibraries() || !versionAllowsPatch() || !sourcesPresent()) return;
-        stopProduct();
+        if (somethingToReplace()) stopProduct();
         if (!replaceLibraries() || !recordPatch()) return;
         bRecorded = true;
         // Settled: a run waiting for this one finds the record, whatever the
@@ -132,14 +129,21 @@ void PatchRun::run() {
 }
 
 // Where each library of the branch is installed and how it stands against the
-// new one, before anything is stopped or touched.
+// new one, before anything is stopped.  What an interrupted run left of a
+// library is taken up first (recoverLibrary): its temporary file goes, and a
+// library cut off from its name is moved back from its backup, so that the
+// standings are those of whole libraries under their names.
 bool PatchRun::assessLibraries() {
     for (std::size_t i = 0; i < m_branch.count; ++i) {
         const Library& library = m_branch.libraries[i];
+        CKRXWCharString failure;
         if (!destinationOf(library, m_destinations[i])) {
-            CKRXWCharString line;
-            formatPatchString(IDS_UPDATE_FILE_FAILED, CKRXWCharString(library.fileName), line);
-            fail(line);
+            formatPatchString(IDS_UPDATE_FILE_FAILED, CKRXWCharString(library.fileName), failure);
+            fail(failure);
+            return false;
+        }
+        if (!m_helper.recoverLibrary(m_destinations[i], failure)) {
+            fail(failure);
             return false;
         }
         CKRXWCharString source;
@@ -181,15 +185,32 @@ bool PatchRun::sourcesPresent() {
     return true;
 }
 
-void PatchRun::stopProduct() {
-    if (m_helper.killProcess(kProductProcess) != 0) Sleep(kWaitAfterTerminationMs);
+// A product whose every library is the new one already (an earlier run was
+// cut short before its record) gets its record without losing its process.
+bool PatchRun::somethingToReplace() const {
+    for (std::size_t i = 0; i < m_branch.count; ++i)
+        if (!isNewAlready(m_standings[i])) return true;
+    return false;
 }
+
+// killProcess waits for the terminated process to end: from then on it holds
+// no file.
+void PatchRun::stopProduct() { m_helper.killProcess(kProductProcess); }
 
 // A library that is new already stays as it is: its backup holds the library
 // it replaced, which a second replacement would overwrite with the new one.
+// One that an earlier run replaced is recorded first as if this run had, so
+// that a run that fails puts its original back as well: a failed run leaves
+// every original library under its own name.
 bool PatchRun::replaceLibraries() {
     for (std::size_t i = 0; i < m_branch.count; ++i) {
-        if (m_standings[i] == lsAlreadyNew) continue;
+        if (m_standings[i] == lsReplacedEarlier && !m_helper.adoptReplacement(m_destinations[i])) {
+            fail(CKRXWCharString());
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < m_branch.count; ++i) {
+        if (isNewAlready(m_standings[i])) continue;
         if (!m_helper.replaceFile(m_branch.libraries[i].source, m_destinations[i])) {
             // replaceFile has reported it and put this library back.
             restore();

@@ -1,6 +1,6 @@
 // The installer's file and process operations: where its files are, which
-// version a library has, stopping the product's process, and replacing a
-// library while keeping (and, when needed, restoring) its backup.
+// version a library has, and stopping the product's process.  Replacing a
+// library is in patch_replace.cpp.
 #include <windows.h>
 // Only the declaration: K32EnumProcesses is kernel32's own, so the installer
 // imports no psapi.dll.
@@ -18,12 +18,6 @@ namespace {
 // Longest path the platform hands out, in UTF-16 units with the terminator.
 const unsigned long kLongestPath = 32768;
 
-const wchar_t kBackupSuffix[] = L".bak";
-
-// A move or copy failed because the file is not there (as opposed to being
-// held, protected, ...).
-bool isMissingFileError(DWORD dwError) { return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND; }
-
 // The part of path before its last backslash; false when there is none or
 // the text cannot be copied.
 bool folderOf(const CKRXWCharString& path, CKRXWCharString& folder) {
@@ -32,17 +26,6 @@ bool folderOf(const CKRXWCharString& path, CKRXWCharString& folder) {
     CKRXWCharString kept;
     if (!kept.copyFrom(path) || !kept.removeLast(kept.getLength() - ulPos)) return false;
     folder = std::move(kept);
-    return true;
-}
-
-// The part of path after its last backslash; the whole path when it has
-// none.  False when the text cannot be copied.
-bool fileNameOf(const CKRXWCharString& path, CKRXWCharString& name) {
-    unsigned long ulPos = 0;
-    CKRXWCharString kept;
-    if (!kept.copyFrom(path)) return false;
-    if (path.find(L"\\", 1, pmFromEnd, ulPos) && !kept.removeFirst(ulPos + 1)) return false;
-    name = std::move(kept);
     return true;
 }
 
@@ -115,56 +98,6 @@ struct VersionFunctions {
         return pfnSize && pfnInfo && pfnQuery;
     }
 };
-
-// Log lines of a restore.
-void logRestore(CPatchHelper& helper, const CKRXWCharString& destination, const CKRXWCharString& backup,
-                bool bRestored) {
-    helper.writeLogLine(bRestored ? L"Restored file " : L"Failed to restore file ", destination, L" from ", backup);
-}
-
-void logRemoval(CPatchHelper& helper, const CKRXWCharString& destination, bool bRemoved) {
-    if (bRemoved)
-        helper.writeLogLine(L"Removed file ", destination, L", which did not exist before the patch");
-    else
-        helper.writeLogLine(L"Failed to remove file ", destination);
-}
-
-// A replacement that failed: message 1200, then the 1121 text with the
-// destination path.
-void reportFailedUpdate(CPatchHelper& helper, const CKRXWCharString& destination) {
-    try {
-        helper.showMessage(IDS_TITLE, IDS_UNKNOWN_EXCEPTION, MB_OK, IDOK);
-    } catch (...) {
-    }
-    CKRXWCharString line;
-    if (formatPatchString(IDS_UPDATE_FILE_FAILED, destination, line)) helper.writeLog(line);
-}
-
-// Clears the read-only attribute of a file and keeps its others.  True when
-// the file is there and not read-only (any more).  A copy takes the
-// attribute from its source, and a package on a CD, a mounted image or an
-// archive that keeps attributes has it on every file: an installed library
-// must stay writable, for the next patch and for this run's own undo, since
-// Windows neither deletes a read-only file nor moves another one over it.
-bool clearReadOnly(const CKRXWCharString& path) {
-    const DWORD dwAttributes = GetFileAttributesW(wideText(path));
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((dwAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-    const DWORD dwOthers = dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    return SetFileAttributesW(wideText(path), dwOthers != 0 ? dwOthers : FILE_ATTRIBUTE_NORMAL) != FALSE;
-}
-
-// The backup goes back with the attributes the library had; the file it
-// takes the place of may have been made read-only meanwhile.
-bool moveBack(const CKRXWCharString& backup, const CKRXWCharString& destination) {
-    clearReadOnly(destination);
-    return MoveFileExW(wideText(backup), wideText(destination), MOVEFILE_REPLACE_EXISTING) != FALSE;
-}
-
-bool removeFile(const CKRXWCharString& path) {
-    clearReadOnly(path);
-    return DeleteFileW(wideText(path)) != FALSE;
-}
 
 }  // namespace
 
@@ -246,7 +179,7 @@ int CPatchHelper::compareFileVersions(const CKRXWCharString& newPath, const CKRX
 }
 
 int CPatchHelper::killProcess(const CKRXWCharString& imageName, unsigned long ulFirstEntries,
-                              unsigned long ulGrowEntries) {
+                              unsigned long ulGrowEntries, unsigned long ulEndWaitMs) {
     try {
         CKRXBuffer<unsigned char> ids;
         unsigned long ulCount = 0;
@@ -257,8 +190,9 @@ int CPatchHelper::killProcess(const CKRXWCharString& imageName, unsigned long ul
         CKRXBuffer<unsigned short> units(kLongestPath);
         writeLog(announcement);
         for (unsigned long i = 0; i < ulCount; ++i) {
-            const CKRXScopedKernelHandle process(
-                OpenProcess(PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, processIdAt(ids, i)));
+            // SYNCHRONIZE: the end of a terminated process is waited for.
+            const CKRXScopedKernelHandle process(OpenProcess(
+                PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processIdAt(ids, i)));
             if (!process.isValid()) continue;
             const CKRXWCharString image = processImagePath(process.get(), units);
             if (image != target) {
@@ -267,63 +201,12 @@ int CPatchHelper::killProcess(const CKRXWCharString& imageName, unsigned long ul
             }
             CKRXWCharString notice;
             if (formatPatchString(IDS_PROCESS_TERMINATED, image, notice)) writeLog(notice);
-            return TerminateProcess(process.get(), 0) ? 1 : 0;
+            if (!TerminateProcess(process.get(), 0)) return 0;
+            WaitForSingleObject(process.get(), ulEndWaitMs);
+            return 1;
         }
         return 0;
     } catch (...) {
         return 0;
     }
-}
-
-bool CPatchHelper::replaceFile(const CKRXWCharString& source, const CKRXWCharString& destination) {
-    CKRXWCharString src, dst, backup;
-    bool bBackedUp = false, bRestored = false;
-    try {
-        CKRXWCharString name;
-        const bool bNamed = destination.getLength() != 0 ? name.copyFrom(destination) : fileNameOf(source, name);
-        if (bNamed && resolveInstallerPath(source, src) && resolveProductPath(name, dst) &&
-            joinText(backup, dst, kBackupSuffix)) {
-            bBackedUp = MoveFileExW(wideText(dst), wideText(backup), MOVEFILE_REPLACE_EXISTING) != FALSE;
-            // Only a library that is not there may go without its backup.
-            if (bBackedUp || isMissingFileError(GetLastError())) {
-                const bool bCopied = CopyFileW(wideText(src), wideText(dst), FALSE) != FALSE;
-                if (bCopied && clearReadOnly(dst)) {
-                    const int nId = static_cast<int>(m_replaced.getCount() + 1);
-                    if (m_replaced.add(dst, bBackedUp ? nId : -nId)) return true;
-                }
-                // Unrecorded, it could not be undone later: undo it now.
-                if (bCopied && !bBackedUp) removeFile(dst);
-                if (bBackedUp) bRestored = moveBack(backup, dst);
-            }
-        }
-    } catch (...) {
-        // Nothing that throws comes after the backup was made.
-    }
-    reportFailedUpdate(*this, dst.getLength() != 0 ? dst : destination);
-    if (bBackedUp) logRestore(*this, dst, backup, bRestored);
-    return false;
-}
-
-bool CPatchHelper::restoreReplacedFiles() {
-    bool bAll = true;
-    for (int k = static_cast<int>(m_replaced.getCount()); k >= 1; --k) {
-        const bool bHasBackup = m_replaced.findId(k);
-        CKRXWCharString dst, backup;
-        try {
-            if ((!bHasBackup && !m_replaced.findId(-k)) || !m_replaced.getCurrent(dst) ||
-                (bHasBackup && !joinText(backup, dst, kBackupSuffix))) {
-                bAll = false;
-                continue;
-            }
-        } catch (...) {
-            bAll = false;
-            continue;
-        }
-        const bool bDone = bHasBackup ? moveBack(backup, dst) : removeFile(dst);
-        if (bHasBackup) logRestore(*this, dst, backup, bDone);
-        else logRemoval(*this, dst, bDone);
-        bAll = bAll && bDone;
-    }
-    m_replaced.clear();
-    return bAll;
 }

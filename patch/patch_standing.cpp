@@ -7,7 +7,7 @@
 LibraryStanding libraryStanding(CPatchHelper& helper, const CKRXWCharString& newPath,
                                 const CKRXWCharString& installedName) {
     switch (helper.compareFileVersions(newPath, installedName)) {
-        case 0: return lsAlreadyNew;
+        case 0: return helper.hasBackupOfAnotherVersion(newPath, installedName) ? lsReplacedEarlier : lsAlreadyNew;
         case -1: return lsInstalledNewer;
         default: return lsToReplace;
     }

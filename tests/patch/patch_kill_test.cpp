@@ -91,8 +91,9 @@ TEST_F(KillProcess, TheProductsProcessIsTerminatedAfterEveryProcessBeforeItIsLog
 
         EXPECT_NE(0, m_helper.killProcess(L"lockwell.exe", c.first, c.grow));
 
+        // Waited for: once killProcess returns, the process has ended.
         DWORD code = 99;
-        ASSERT_TRUE(standIn.wait(10000, code));
+        ASSERT_TRUE(standIn.wait(0, code));
         EXPECT_EQ(0u, code) << "terminated with exit code 0";
         std::vector<std::wstring> lines = scanLines(before, position);
         lines.push_back(kTerminated);

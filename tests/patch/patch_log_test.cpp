@@ -47,6 +47,45 @@ TEST_F(PatchLog, NotInstalledWritesIntoTheCurrentDirectory) {
     EXPECT_FALSE(krxtest::fileExists(std::wstring(kInstallDir) + kLogName));
 }
 
+// Without the product the log goes to the current directory, which others
+// may be able to write to: a hard link planted there under the log's name
+// (a symbolic link where the platform makes one) is not written through,
+// and the file it names stays as it was.  The entry is lost, the run is not.
+struct PlantedLinkCase {
+    const char* name;
+    bool symbolic;
+};
+
+const PlantedLinkCase kPlantedLinks[] = {{"HardLink", false}, {"SymbolicLink", true}};
+
+class PlantedLogLink : public PatchInstallerTest, public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLogLink, IsNotFollowed) {
+    const PlantedLinkCase& c = GetParam();
+    const std::wstring victim = std::wstring(kWorkDir) + L"\\victim.ini";
+    const std::wstring log = std::wstring(kWorkDir) + L"\\" + kLogName;
+    const std::vector<unsigned char> victimBytes = {'[', 'k', 'e', 'e', 'p', ']', '\r', '\n'};
+    ASSERT_TRUE(krxtest::writeFileBytes(victim, victimBytes));
+    const bool planted = c.symbolic ? CreateSymbolicLinkW(log.c_str(), victim.c_str(), 0) != FALSE
+                                    : CreateHardLinkW(log.c_str(), victim.c_str(), nullptr) != FALSE;
+    const DWORD attributes = GetFileAttributesW(log.c_str());
+    if (!planted || attributes == INVALID_FILE_ATTRIBUTES ||
+        (c.symbolic && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)) {
+        GTEST_SKIP() << "this platform made no such link (Wine 8 answers success for a symbolic link and "
+                        "makes nothing)";
+    }
+
+    const BoxRun r = run(L"");
+
+    const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1180}};
+    EXPECT_EQ(boxes, r.boxes);
+    EXPECT_EQ(victimBytes, krxtest::readFileBytes(victim));
+    EXPECT_EQ(victimBytes, krxtest::readFileBytes(log)) << "the link itself is not written either";
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchLog, PlantedLogLink, ::testing::ValuesIn(kPlantedLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PatchLog, UnwritableLogLosesTheEntryButNotTheRun) {
     installProduct();
     recordPatch();

@@ -12,6 +12,7 @@
 #include "krx_test_programs.h"
 #include "patch_fixture.h"
 #include "patch_helper.h"
+#include "step_seams.h"
 
 using krxtest::utf16File;
 
@@ -281,21 +282,27 @@ struct FailureCase {
     bool staleBackup;      // an earlier backup lies beside it
     enum Held { hNothing, hSource, hDestination, hBackup } held;  // held open by another process
     bool sourceExists;
+    bool intruder;     // a file appears under the library's name once it was backed up
     bool restoreLine;  // a backup was made, and moved back
 };
 
 const FailureCase kFailureCases[] = {
-    // The copy fails after the installed library was moved to its backup.
-    {"SourceHeld", true, false, FailureCase::hSource, true, true},
-    {"SourceHeldOverStaleBackup", true, true, FailureCase::hSource, true, true},
-    {"SourceMissing", true, false, FailureCase::hNothing, false, true},
+    // The new library cannot be read: nothing is touched, since the copy
+    // is written before the installed library is moved.
+    {"SourceHeld", true, false, FailureCase::hSource, true, false, false},
+    {"SourceHeldOverStaleBackup", true, true, FailureCase::hSource, true, false, false},
+    {"SourceMissing", true, false, FailureCase::hNothing, false, false, false},
     // Nothing was there and nothing is made: there is nothing to restore, and
     // an earlier backup is not taken for the library.
-    {"SourceMissingNothingInstalled", false, false, FailureCase::hNothing, false, false},
-    {"SourceMissingNothingInstalledStaleBackup", false, true, FailureCase::hNothing, false, false},
+    {"SourceMissingNothingInstalled", false, false, FailureCase::hNothing, false, false, false},
+    {"SourceMissingNothingInstalledStaleBackup", false, true, FailureCase::hNothing, false, false, false},
     // The installed library cannot be moved to its backup: it stays untouched.
-    {"DestinationHeld", true, true, FailureCase::hDestination, true, false},
-    {"BackupHeld", true, true, FailureCase::hBackup, true, false},
+    {"DestinationHeld", true, true, FailureCase::hDestination, true, false, false},
+    {"BackupHeld", true, true, FailureCase::hBackup, true, false, false},
+    // The new library cannot be moved into its place after the backup was
+    // made (it never replaces a file that was not backed up): the backup
+    // is moved back at once.
+    {"PlaceTakenAfterTheBackup", true, false, FailureCase::hNothing, true, true, true},
 };
 
 TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
@@ -317,6 +324,10 @@ TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
                                       : c.held == FailureCase::hDestination ? destination
                                       : c.held == FailureCase::hBackup      ? backup
                                                                             : std::wstring();
+        StepHook intrude([&](PatchStep step) {
+            if (c.intruder && step == psFileMoved && !krxtest::fileExists(destination))
+                krxtest::writeFileBytes(destination, kStale);
+        });
         bool replaced = true;
         if (heldPath.empty()) {
             replaced = m_helper.replaceFile(source.c_str(), kHook);
@@ -337,6 +348,7 @@ TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
         if (backupRemains) {
             EXPECT_EQ(kStale, krxtest::readFileBytes(backup));
         }
+        EXPECT_FALSE(krxtest::fileExists(destination + L".8104.tmp")) << "no temporary copy left";
 
         std::vector<std::wstring> lines = {answered(kText1200, IDOK), L"Failed to update file " + destination};
         if (c.restoreLine) lines.push_back(L"Restored file " + destination + L" from " + backup);
@@ -346,7 +358,7 @@ TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
 }
 
 // The failure as the user sees it: message 1200 in a box (answered OK), or
-// only in the log when silent; the library is back either way.  The
+// only in the log when silent; the library is untouched either way.  The
 // "Failed to update file" text exists in English and Chinese only: in
 // German its line is empty.
 struct ShownFailureCase {
@@ -370,7 +382,7 @@ TEST_F(PatchServices, AFailedReplacementShowsMessage1200UnlessSilent) {
     for (const ShownFailureCase& c : kShownFailureCases) {
         SCOPED_TRACE(c.name);
         PatchServices::SetUp();
-        const std::wstring destination = installed(kHook), backup = destination + L".bak";
+        const std::wstring destination = installed(kHook);
         ASSERT_TRUE(krxtest::copyTestLibrary(L"8.30.15.0", destination));
         const std::wstring missingSource = kSourceDir + L"\\" + kHook;
 
@@ -385,8 +397,7 @@ TEST_F(PatchServices, AFailedReplacementShowsMessage1200UnlessSilent) {
         EXPECT_EQ(1u, run.exitCode) << "not replaced";
         const std::vector<std::pair<std::wstring, std::wstring>> box = {{kTitle, c.text1200}};
         EXPECT_EQ(c.silent ? decltype(box){} : box, run.boxes);
-        EXPECT_EQ(utf16File({answered(c.text1200, IDOK), c.failedUpdate ? c.failedUpdate + destination : L"",
-                             L"Restored file " + destination + L" from " + backup}),
+        EXPECT_EQ(utf16File({answered(c.text1200, IDOK), c.failedUpdate ? c.failedUpdate + destination : L""}),
                   installLog());
         EXPECT_EQ(libraryBytes(L"8.30.15.0"), fileBytes(kHook));
         EXPECT_FALSE(exists(std::wstring(kHook) + L".bak"));
@@ -441,6 +452,79 @@ TEST_F(PatchServices, InstalledLibrariesAreWritableAndBackupsKeepTheLibrarysAttr
                   fileBytes(kHook));
         EXPECT_FALSE(krxtest::fileExists(backup));
         SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// --- What an interrupted run left --------------------------------------------------
+
+// What lies at the library's place, its backup's and its temporary copy's
+// before a run looks at it, and what the run makes of it.  A version is a
+// test library's, "none" one without a version resource (a half-written
+// copy), "" no file.
+struct LeftoverCase {
+    const char* name;
+    const wchar_t* library;
+    const wchar_t* backup;
+    bool temporaryCopy;
+    bool folderInThePlace;  // a folder lies under the library's name: the backup cannot go back
+    bool restored;          // the backup is moved back under the library's name
+};
+
+const LeftoverCase kLeftoverCases[] = {
+    {"NothingLeft", L"8.30.15.0", L"", false, false, false},
+    {"TemporaryCopy", L"8.30.15.0", L"", true, false, false},
+    {"WholeLibraryAndBackup", L"8.30.8104.1", L"8.30.15.0", false, false, false},
+    // Cut off between the two renames of a replacement: the backup is the
+    // installed library.
+    {"LibraryMissingBackupWhole", L"", L"8.30.15.0", true, false, true},
+    // A half-written copy under the name (as an older installer left it):
+    // the whole backup is the installed library, never the other way round.
+    {"LibraryHalfWrittenBackupWhole", L"none", L"8.30.15.0", false, false, true},
+    {"NeitherWhole", L"", L"none", false, false, false},
+    {"NoLibraryNoBackup", L"", L"", true, false, false},
+    // The backup cannot be moved back: the run must stop, touching nothing.
+    {"BackupCannotGoBack", L"", L"8.30.15.0", false, true, false},
+};
+
+TEST_F(PatchServices, WhatAnInterruptedRunLeftIsTakenUp) {
+    for (const LeftoverCase& c : kLeftoverCases) {
+        SCOPED_TRACE(c.name);
+        PatchServices::SetUp();
+        const std::wstring library = installed(kHook), backup = library + L".bak", copy = library + L".8104.tmp";
+        for (const auto& file : {std::make_pair(library, c.library), std::make_pair(backup, c.backup)}) {
+            if (*file.second) {
+                ASSERT_TRUE(krxtest::copyTestLibrary(file.second, file.first));
+            }
+        }
+        if (c.temporaryCopy) {
+            ASSERT_TRUE(krxtest::writeFileBytes(copy, kStale));
+        }
+        if (c.folderInThePlace) {
+            ASSERT_TRUE(CreateDirectoryW(library.c_str(), nullptr));
+        }
+        const std::vector<unsigned char> libraryBefore = krxtest::readFileBytes(library);
+        const std::vector<unsigned char> backupBefore = krxtest::readFileBytes(backup);
+
+        CKRXWCharString failure;
+        const bool recovered = m_helper.recoverLibrary(kHook, failure);
+
+        EXPECT_EQ(!c.folderInThePlace, recovered);
+        EXPECT_FALSE(krxtest::fileExists(copy)) << "a temporary copy of ours goes";
+        std::vector<std::wstring> lines;
+        if (c.temporaryCopy) lines.push_back(L"Removed file " + copy + L", left by an interrupted run");
+        if (c.restored) {
+            EXPECT_EQ(backupBefore, krxtest::readFileBytes(library));
+            EXPECT_FALSE(krxtest::fileExists(backup));
+            lines.push_back(L"Restored file " + library + L" from " + backup);
+        } else {
+            EXPECT_EQ(libraryBefore, krxtest::readFileBytes(library));
+            EXPECT_EQ(*c.library != 0 || c.folderInThePlace, krxtest::fileExists(library));
+            EXPECT_EQ(backupBefore, krxtest::readFileBytes(backup));
+        }
+        EXPECT_EQ(lines.empty() ? std::vector<unsigned char>{} : utf16File(lines), installLog());
+        EXPECT_EQ(c.folderInThePlace ? L"Failed to restore file " + library + L" from " + backup : std::wstring(),
+                  text(failure));
+        if (c.folderInThePlace) RemoveDirectoryW(library.c_str());
     }
 }
 

@@ -38,9 +38,10 @@ const HeldCase kHeldCases[] = {
      {inProduct(kWindowsHook64)}},
     {"Last32BitLibrary", in32BitFolder(kKeyboardHook), in32BitFolder(kKeyboardHook), false,
      {in32BitFolder(kWindowsHook), inProduct(kKeyboardHook64), inProduct(kWindowsHook64)}},
-    // The new library cannot be read: the installed one was backed up already.
+    // The new library cannot be read: it is copied before the installed one
+    // is touched, so there is no backup to move back.
     {"SourceOfThe32BitWindowHook", std::wstring(kInstallerDir) + L"\\" + kWindowsHook, in32BitFolder(kWindowsHook),
-     true, {inProduct(kKeyboardHook64), inProduct(kWindowsHook64)}},
+     false, {inProduct(kKeyboardHook64), inProduct(kWindowsHook64)}},
 };
 
 class FailedCopies : public ProcedureTest, public ::testing::WithParamInterface<HeldCase> {};
@@ -170,8 +171,10 @@ TEST_F(ProcedureTest, ARecordThatCannotBeWrittenFailsTheRunAndPutsEveryLibraryBa
     expectApplied(productLog());
 }
 
-// Once applied, the patch is not applied again: the record says so, and
-// without the record the libraries' versions do.
+// Once applied, the patch is not applied again: the record says so.  A
+// product with every new library and the originals as backups but no record
+// (a run cut short just before it, or a record removed by hand) gets its
+// record again, without a library touched or its process stopped.
 TEST_F(ProcedureTest, ARerunAfterSuccessChangesNothing) {
     installWithLibraries();
     run(L"/s");
@@ -187,17 +190,19 @@ TEST_F(ProcedureTest, ARerunAfterSuccessChangesNothing) {
     krxtest::ChildProcess product = krxtest::startStandIn(withoutBackslash(kProductDir));
     ASSERT_TRUE(product.started());
     const std::vector<unsigned char> secondLog = installLog();
+    krxtest::RunOptions answerNo;
+    answerNo.clicks = L"no";
 
-    const krxtest::BoxRun r = run(L"");
+    const krxtest::BoxRun r = run(L"", answerNo);
 
-    const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1170}};
+    const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1160}};
     EXPECT_EQ(boxes, r.boxes);
-    EXPECT_EQ(joined(logEntries(secondLog), {answered(kText1170, IDOK)}), productLog());
+    EXPECT_EQ(joined(logEntries(secondLog), {answered(kText1160, IDNO)}), productLog());
     EXPECT_TRUE(product.running());
     Files withProduct = patched;
     withProduct[inProduct(L"lockwell.exe")] = krxtest::readFileBytes(inProduct(L"lockwell.exe"));
     EXPECT_EQ(withProduct, productFiles());
-    EXPECT_FALSE(recordExists());
+    EXPECT_TRUE(recordExists());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Stopping the product's process in a run of the procedure: only a process
 // whose image is exactly the product's lockwell.exe is terminated, the run
-// waits 5 s after a termination and only then, and the patch log tells
-// everything the scan looked at, in order.
+// waits for it to end - no longer - and the patch log tells everything the
+// scan looked at, in order.
 #include "procedure_fixture.h"
 
 namespace proctest {
@@ -11,9 +11,9 @@ const std::wstring kProductImage = inProduct(L"lockwell.exe");
 // A lockwell.exe that is not the product's: another file of that name.
 const std::wstring kElsewhereImage = L"C:\\e2e\\Vaultrix Lockwell\\old\\lockwell.exe";
 
-const DWORD kWaitAfterTerminationMs = 5000;
-// A run without the wait takes a fraction of this.
-const long kFarBelowTheWaitMs = 2500;
+// The longest the run waits for the terminated process to end; a process
+// that ends at once takes a run a fraction of it.
+const long kFarBelowTheLongestWaitMs = 2500;
 
 using ProcessStop = ProcedureTest;
 
@@ -24,7 +24,7 @@ TEST_F(ProcessStop, WithoutTheProductsProcessNothingIsStoppedAndThereIsNoWait) {
     const ProbeRun probe = runProbe(1, true);
 
     EXPECT_GE(probe.elapsedMs, 0);
-    EXPECT_LT(probe.elapsedMs, kFarBelowTheWaitMs) << "no wait without a terminated process";
+    EXPECT_LT(probe.elapsedMs, kFarBelowTheLongestWaitMs) << "no wait without a terminated process";
     EXPECT_EQ(joined(fullScan(before, L"apply_probe.exe"), {answered(kText1160, IDNO)}), productLog());
     EXPECT_TRUE(recordExists());
 }
@@ -48,9 +48,9 @@ TEST_F(ProcessStop, TheProductsProcessIsTerminatedAndWaitedForALockwellElsewhere
 
     const ProbeRun probe = runProbe(1, true);
 
-    EXPECT_GE(probe.elapsedMs, static_cast<long>(kWaitAfterTerminationMs)) << "the wait after the termination";
+    EXPECT_LT(probe.elapsedMs, kFarBelowTheLongestWaitMs) << "waited for the end of the process, not a fixed time";
     DWORD code = 99;
-    ASSERT_TRUE(product.wait(0, code)) << "the product's process was stopped";
+    ASSERT_TRUE(product.wait(0, code)) << "the product's process was stopped and had ended";
     EXPECT_EQ(0u, code);
     EXPECT_TRUE(elsewhere.running());
     EXPECT_EQ(joined(scanEntries(before, position), {terminatedEntry(kProductImage), answered(kText1160, IDNO)}),

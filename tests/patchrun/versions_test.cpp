@@ -83,22 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Procedure, Versions, ::testing::ValuesIn(kVersionCases)
 // after its first replacements leaves, or a run whose undo could not put
 // every library back.  The libraries already new stay as they are, with
 // their backups, which hold the libraries they replaced; the others are
-// replaced.  Only a product whose every library is new is refused.
+// replaced.  A product whose every library is new, each with such a backup,
+// is what a run killed just before its record leaves: it gets its record,
+// and nothing else is touched or stopped.  Only a product whose every
+// library is new without a backup of another version is refused.
 const int kInstaller = -100;  // the case runs patch8104.exe itself
 
 struct PartCase {
     const char* name;
-    int architecture;        // apply_probe's code, or kInstaller
-    std::vector<bool> isNew;  // per library of the branch, in its order: replaced by an earlier run
+    int architecture;         // apply_probe's code, or kInstaller
+    std::vector<bool> isNew;  // per library of the branch, in its order: the new version already
+    bool backedUp;            // the new ones were put in place by a run, the originals kept as .bak
 };
 
 const PartCase kPartCases[] = {
-    {"FirstReplaced", kInstaller, {true, false, false, false}},
-    {"AllButTheLastReplaced", kInstaller, {true, true, true, false}},
-    {"OneLeftByAnUndo", kInstaller, {false, false, true, false}},
-    {"AllReplaced", kInstaller, {true, true, true, true}},
-    {"ThirtyTwoBitFirstReplaced", 2, {true, false}},
-    {"ThirtyTwoBitAllReplaced", 2, {true, true}},
+    {"FirstReplaced", kInstaller, {true, false, false, false}, true},
+    {"AllButTheLastReplaced", kInstaller, {true, true, true, false}, true},
+    {"OneLeftByAnUndo", kInstaller, {false, false, true, false}, true},
+    {"AllReplaced", kInstaller, {true, true, true, true}, true},
+    {"AllNewWithoutBackups", kInstaller, {true, true, true, true}, false},
+    {"ThirtyTwoBitFirstReplaced", 2, {true, false}, true},
+    {"ThirtyTwoBitAllReplaced", 2, {true, true}, true},
+    {"ThirtyTwoBitAllNewWithoutBackups", 2, {true, true}, false},
 };
 
 class PartlyPatched : public ProcedureTest, public ::testing::WithParamInterface<PartCase> {
@@ -121,8 +127,11 @@ TEST_P(PartlyPatched, IsCompletedWithTheOriginalsAsBackupsUnlessEveryLibraryIsNe
     for (size_t i = 0; i < libraries.size(); ++i) {
         allNew = allNew && c.isNew[i];
         if (!c.isNew[i]) continue;
-        // As a run replaces it.
-        ASSERT_TRUE(MoveFileExW(libraries[i].c_str(), (libraries[i] + L".bak").c_str(), MOVEFILE_REPLACE_EXISTING));
+        // As a run replaces it, or as a library that came new.
+        if (c.backedUp) {
+            ASSERT_TRUE(
+                MoveFileExW(libraries[i].c_str(), (libraries[i] + L".bak").c_str(), MOVEFILE_REPLACE_EXISTING));
+        }
         ASSERT_TRUE(krxtest::copyTestLibrary(kNewVersion, libraries[i]));
     }
     const bool viaInstaller = c.architecture == kInstaller;
@@ -132,14 +141,18 @@ TEST_P(PartlyPatched, IsCompletedWithTheOriginalsAsBackupsUnlessEveryLibraryIsNe
         ASSERT_TRUE(product.started());
         const Files before = productFiles();
 
-        const krxtest::BoxRun r = viaInstaller ? run(L"") : runProbe(c.architecture, false).run;
+        const wchar_t* const answer = c.backedUp ? L"no" : L"ok";  // the restart question, or the refusal
+        krxtest::RunOptions options;
+        options.clicks = answer;
+        const krxtest::BoxRun r = viaInstaller ? run(L"", options) : runProbe(c.architecture, false, answer).run;
 
-        const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1170}};
+        const std::wstring& outcome = c.backedUp ? kText1160 : kText1170;
+        const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, outcome}};
         EXPECT_EQ(boxes, r.boxes);
-        EXPECT_EQ(krxtest::utf16File({answered(kText1170, IDOK)}), installLog());
+        EXPECT_EQ(krxtest::utf16File({answered(outcome, c.backedUp ? IDNO : IDOK)}), installLog());
         EXPECT_EQ(before, productFiles()) << "no file touched";
         EXPECT_TRUE(product.running()) << "no process stopped";
-        EXPECT_FALSE(recordExists());
+        EXPECT_EQ(c.backedUp, recordExists());
         return;
     }
     const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();

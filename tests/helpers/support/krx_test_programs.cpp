@@ -125,7 +125,8 @@ std::wstring processImagePath(HANDLE process) {
 std::vector<ProcessEntry> openableProcesses() {
     std::vector<ProcessEntry> processes;
     for (DWORD id : allProcessIds()) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION, FALSE, id);
+        HANDLE process =
+            OpenProcess(PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
         if (!process) continue;
         processes.push_back({id, processImagePath(process)});
         CloseHandle(process);

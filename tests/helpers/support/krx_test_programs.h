@@ -70,7 +70,8 @@ struct ProcessEntry {
 };
 
 // The processes that can be opened as the installer opens them
-// (PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION), in the
+// (PROCESS_TERMINATE | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION |
+// SYNCHRONIZE), in the
 // platform's order, with their image paths.  The platform lists
 // processes in the order they were started.
 std::vector<ProcessEntry> openableProcesses();
