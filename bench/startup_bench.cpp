@@ -28,6 +28,14 @@
 //   wine build/bin/krx_startup_bench.exe --check     (exit code 0 when fully patched)
 // The last two let scripts/bench-startup time the programs as started from
 // outside Wine, "wine program", the other way of starting them.
+//
+//   wine build/bin/krx_startup_bench.exe --stop [ROUNDS]     (scripts/bench-stop)
+// times instead the same silent patch with the product's process running
+// (the stand-in, started as lockwell.exe from the install folder before the
+// timed region, and checked to have ended after it) against the patch with
+// no such process, taking turns: the run stops the process and waits for it
+// to end before it replaces anything. Target: at most 2 times the patch
+// without the process.
 
 #include <windows.h>
 
@@ -49,6 +57,7 @@ const wchar_t kInstallerDir[] = L"C:\\krx-startup-bench\\installer\\";
 const wchar_t kOldLibrary[] = L"testlib_8_30_15_0.dll";
 const wchar_t kNewLibrary[] = L"testlib_8_30_8104_1.dll";
 const double kTarget = 1.3;
+const double kStopTarget = 2.0;
 
 struct Library
 {
@@ -164,6 +173,7 @@ void setUpMachine(const std::wstring& bin)
     setString(kProductKey, KEY_WOW64_32KEY, L"InstallPath", kInstallDir32);
     setDword(kPolicyKey, L"VTXInstall", 1);
     copy(bin + L"patch8104.exe", std::wstring(kInstallerDir) + L"patch8104.exe");
+    copy(bin + L"standin_lockwell.exe", std::wstring(kInstallDir) + L"lockwell.exe");
     for (const wchar_t* program : {L"empty_gui.exe", L"empty_gui_imports.exe"})
         copy(bin + program, std::wstring(kInstallerDir) + program);
     for (const Library& library : kLibraries)
@@ -225,6 +235,46 @@ double patchRun(const std::wstring& bin)
     return elapsed;
 }
 
+// The product's process, started from the install folder; back once the
+// process can be read as the installer reads it.
+HANDLE startProduct()
+{
+    std::wstring commandLine = L"\"" + std::wstring(kInstallDir) + L"lockwell.exe\" 120";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, kInstallDir, &startup,
+                        &process))
+        fail("CreateProcessW (lockwell.exe)");
+    CloseHandle(process.hThread);
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        wchar_t image[MAX_PATH];
+        DWORD cch = MAX_PATH;
+        if (QueryFullProcessImageNameW(process.hProcess, 0, image, &cch))
+            return process.hProcess;
+        Sleep(5);
+    }
+    fail("lockwell.exe did not start");
+    return nullptr;
+}
+
+// The same patch with the product's process running: the run stops it.
+double patchRunWithProduct(const std::wstring& bin)
+{
+    resetProduct(bin);
+    const HANDLE product = startProduct();
+    const double elapsed = timedRun(L"patch8104.exe");
+    const bool ended = WaitForSingleObject(product, 0) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(product, 1);
+    CloseHandle(product);
+    if (!ended)
+        fail("the patch run left the product's process running");
+    checkPatched(bin);
+    return elapsed;
+}
+
 // Right after a patch run: the record is there, so "/s /u" ends at its check.
 double recordedRun(const std::wstring& bin)
 {
@@ -263,6 +313,36 @@ void printRow(const Timing& timing)
                 *std::max_element(times.begin(), times.end()) * 1000);
 }
 
+// Takes turns as main does, for the two runs of --stop.
+void takeTurns(Timing* timings, int count, int rounds, const std::wstring& bin)
+{
+    for (int i = 0; i < count; ++i)
+        timings[i].run(bin);
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < count; ++i)
+        {
+            Timing& timing = timings[round % 2 == 0 ? i : count - 1 - i];
+            timing.times.push_back(timing.run(bin));
+        }
+    resetProduct(bin);
+}
+
+int timeTheStop(const std::wstring& bin, int rounds)
+{
+    Timing timings[] = {
+        {"patch8104.exe /s, product running", patchRunWithProduct, {}},
+        {"patch8104.exe /s, no product", patchRun, {}},
+    };
+    takeTurns(timings, 2, rounds, bin);
+    std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
+    printRow(timings[0]);
+    printRow(timings[1]);
+    const double ratio = median(timings[0].times) / median(timings[1].times);
+    std::printf("ratio of medians %.2f (target at most %.1f): %s\n", ratio, kStopTarget,
+                ratio <= kStopTarget ? "within the target" : "ABOVE the target");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -280,10 +360,13 @@ int main(int argc, char** argv)
         checkPatched(bin);
         return 0;
     }
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
+    const bool stop = mode == "--stop";
+    const int rounds = argc > (stop ? 2 : 1) ? std::atoi(argv[stop ? 2 : 1]) : 21;
     if (rounds < 10)
         fail("at least 10 rounds are needed");
     setUpMachine(bin);
+    if (stop)
+        return timeTheStop(bin, rounds);
 
     // The first two make the ratio; the others show where the time goes.
     Timing timings[] = {
@@ -293,15 +376,7 @@ int main(int argc, char** argv)
         {"  patch8104.exe /s /u, recorded", recordedRun, {}},
     };
     const int count = sizeof(timings) / sizeof(timings[0]);
-    for (Timing& timing : timings)
-        timing.run(bin);
-    for (int round = 0; round < rounds; ++round)
-        for (int i = 0; i < count; ++i)
-        {
-            Timing& timing = timings[round % 2 == 0 ? i : count - 1 - i];
-            timing.times.push_back(timing.run(bin));
-        }
-    resetProduct(bin);
+    takeTurns(timings, count, rounds, bin);
 
     std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
     printRow(timings[0]);
