@@ -102,7 +102,7 @@ krxtest::BoxRun PatchInstallerTest::run(const std::wstring& arguments, krxtest::
     std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + L"\\patch8104.exe\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     krxtest::BoxRun result = krxtest::runWithBoxClicker(commandLine, options);
-    EXPECT_TRUE(result.started) << "patch8104.exe " << arguments.c_str();
+    EXPECT_TRUE(result.started) << "patch8104.exe " << arguments.c_str() << ", start error " << result.startError;
     EXPECT_FALSE(result.timedOut) << "patch8104.exe " << arguments.c_str();
     EXPECT_EQ(0u, result.exitCode) << "patch8104.exe " << arguments.c_str();
     return result;

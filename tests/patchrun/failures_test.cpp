@@ -50,7 +50,7 @@ TEST_P(FailedCopies, PutEveryLibraryBackAndARerunCompletes) {
     installWithLibraries();
     const Files before = productFiles();
     krxtest::FileHolder holder(c.held);
-    ASSERT_TRUE(holder.holding());
+    ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
     const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
 
     const krxtest::BoxRun failed = run(L"");

@@ -55,6 +55,7 @@ BoxRun parseRecord(const std::string& text) {
             run.timedOut = true;
         } else if (kind == "startfailed") {
             run.started = false;
+            run.startError = static_cast<DWORD>(std::stoul(rest));
         }
     }
     return run;
@@ -236,8 +237,11 @@ BoxRun runWithBoxClicker(const std::wstring& commandLine, const RunOptions& opti
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return BoxRun{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        BoxRun failed;
+        failed.startError = GetLastError();
+        return failed;
+    }
     ScopedHandle process(pi.hProcess), thread(pi.hThread);
     const DWORD limit = options.timeoutMs + 10000;
     if (process.valid()) {

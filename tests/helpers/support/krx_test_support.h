@@ -57,6 +57,9 @@ std::wstring fromUtf8(const std::string& s);
 struct BoxRun {
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
     bool started = false;
+    // When not started: the platform's error code from the start of the
+    // program, or of the box clicker itself.
+    DWORD startError = 0;
     bool timedOut = false;
     DWORD exitCode = 0xFFFFFFFF;
 };
