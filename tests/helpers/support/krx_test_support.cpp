@@ -185,16 +185,20 @@ bool waitForLine(const std::wstring& path, const std::string& line, DWORD timeou
     }
 }
 
-std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom) {
+std::vector<unsigned char> utf16Text(const std::wstring& text, bool withBom) {
     std::vector<unsigned char> bytes;
     if (withBom) bytes = {0xFF, 0xFE};
-    for (const std::wstring& line : lines) {
-        for (wchar_t c : line + L"\r\n") {
-            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(c >> 8));
-        }
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
     }
     return bytes;
+}
+
+std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    return utf16Text(text, withBom);
 }
 
 std::wstring fromUtf8(const std::string& s) {
