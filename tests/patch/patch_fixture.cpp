@@ -73,6 +73,7 @@ void PatchInstallerTest::SetUp() {
 void PatchInstallerTest::provideLibrary(const wchar_t* name, const std::wstring& version) {
     const std::wstring path = std::wstring(kInstallerDir) + L"\\" + name;
     DeleteFileW(path.c_str());
+    RemoveDirectoryW(path.c_str());  // a test may have put an empty folder in its place
     if (!version.empty()) {
         ASSERT_TRUE(krxtest::copyTestLibrary(version, path)) << version.c_str();
     }
