@@ -278,9 +278,10 @@ TEST_F(RegistryFileTest, ImportedEntriesSetTheirTypeOrAreSkipped)
 
 // Files edited on another system end their lines with LF alone, or with a
 // mixture of CR LF and LF: read once or through the INI layer, they import
-// as the same file with CR LF does. The file ends with an empty section, so
-// that a reading which misses a line end takes the whole file for one
-// section line.
+// as the same file with CR LF does. A reading that misses an LF takes the
+// lines around it for one: an entry swallows the line after it, and a file
+// without an end after its last line, an empty section, becomes one section
+// line.
 TEST_F(RegistryFileTest, ImportedFilesGiveTheSameKeysWhateverTheirLineEnds)
 {
     const std::vector<std::wstring> lines = {
@@ -298,13 +299,13 @@ TEST_F(RegistryFileTest, ImportedFilesGiveTheSameKeysWhateverTheirLineEnds)
     const struct
     {
         const char* label;
-        std::vector<const wchar_t*> ends;  // after each line in turn, the last one repeating
+        const char* ends;  // one for each line: c for CR LF, l for LF, - for none
     } cases[] = {
-        {"CR LF", {L"\r\n"}},
-        {"LF only", {L"\n"}},
-        {"LF only, none after the last line", {L"\n", L"\n", L"\n", L"\n", L"\n", L""}},
-        {"CR LF and LF mixed", {L"\r\n", L"\n"}},
-        {"LF and CR LF mixed", {L"\n", L"\r\n", L"\r\n", L"\n"}},
+        {"CR LF", "cccccc"},
+        {"LF only", "llllll"},
+        {"LF only, none after the last line", "lllll-"},
+        {"one LF among CR LF", "clcccc"},
+        {"LF after the entries, CR LF after the section lines", "clcclc"},
     };
     const std::wstring path = file(L"line ends.ini");
     for (const auto& c : cases)
@@ -312,7 +313,7 @@ TEST_F(RegistryFileTest, ImportedFilesGiveTheSameKeysWhateverTheirLineEnds)
         SCOPED_TRACE(c.label);
         std::wstring text;
         for (size_t i = 0; i < lines.size(); ++i)
-            text += lines[i] + c.ends[std::min(i, c.ends.size() - 1)];
+            text += lines[i] + (c.ends[i] == 'c' ? L"\r\n" : c.ends[i] == 'l' ? L"\n" : L"");
         ASSERT_TRUE(krxtest::writeFileBytes(path, krxtest::utf16Text(text)));
         for (bool bOneRead : {true, false})
         {

@@ -72,8 +72,10 @@ TEST_F(ServicesAllocTest, AReplacementIsWholeAndRecordedOrUndone) {
     const CKRXWCharString target(destination(kHook).c_str());
     for (const bool installed : {true, false}) {
         SCOPED_TRACE(installed ? "installed destination" : "missing destination");
+        std::vector<const wchar_t*> names;
+        if (installed) names.push_back(kHook);
         EXPECT_TRUE(alloc_fault::sweepAllocationFailures(
-            3000, [&] { prepare(installed ? std::vector<const wchar_t*>{kHook} : std::vector<const wchar_t*>{}); },
+            3000, [&] { prepare(names); },
             [&] { return m_helper->replaceFile(source, target); },
             [&](const alloc_fault::SweepRun& run) {
                 SCOPED_TRACE(testing::Message() << "allocation " << run.ulSucceeding);
