@@ -59,6 +59,18 @@ krx_wine_stamp() {
   dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' wine wine64 wine32:i386 libwine libwine:i386 2>/dev/null
 }
 
+# Runs a command with address randomisation off for it and every process it
+# starts, as each Wine program the tests start must be. Debian's Wine has no
+# preloader: its loader is a program at a fixed address (0x7d000000) whose
+# heap the kernel puts at random up to 1 GB above it. In about one start in a
+# few thousand that heap covers 0x7ffe0000, where the new Windows process must
+# map the shared user data, and the start fails ("failed to map the shared
+# user data", CreateProcess error 1359). Without randomisation the heap
+# follows the loader, far below that address.
+krx_without_aslr() {
+  setarch "$(uname -m)" --addr-no-randomize "$@"
+}
+
 # A booted prefix is made once per build folder and machine kind; every user
 # copies it, which is several times faster than booting and gives each one a
 # clean registry. krx_template_prefix [win64|win32]: win64 (the default) is a
@@ -72,10 +84,10 @@ krx_template_prefix() {
     local stamp; stamp=$(krx_wine_stamp)
     if [ ! -f "$tpl/system.reg" ] || [ "$(cat "$tpl/krx-wine-stamp" 2>/dev/null)" != "$stamp" ]; then
       rm -rf "$tpl"; mkdir -p "$(dirname "$tpl")"
-      WINEPREFIX="$tpl" wineboot -i >/dev/null 2>&1
+      WINEPREFIX="$tpl" krx_without_aslr wineboot -i >/dev/null 2>&1
       # Xvfb runs no window manager, and Wine waits two seconds for one to
       # withdraw every managed window it closes: let Wine manage its windows.
-      WINEPREFIX="$tpl" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /reg:64 /f >/dev/null 2>&1
+      WINEPREFIX="$tpl" krx_without_aslr wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /reg:64 /f >/dev/null 2>&1
       WINEPREFIX="$tpl" wineserver -w
       printf '%s\n' "$stamp" >"$tpl/krx-wine-stamp"
     fi

@@ -14,7 +14,7 @@ TEST_F(FailedCopy, IsUndoneAndARerunCompletes) {
     const Files before = productFiles();
     const std::vector<std::wstring> libraries = branchLibraries();
     krxtest::FileHolder holder(libraries.back());
-    ASSERT_TRUE(holder.holding());
+    ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
     const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
 
     const krxtest::BoxRun failed = run(L"");

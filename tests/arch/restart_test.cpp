@@ -93,7 +93,7 @@ TEST_F(Restart, IsRequestedAfterTheAnswerYes) {
                             60000, code));
     const krxtest::BoxRun r = krxtest::readBoxRecord(m_clicks);
 
-    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.started) << "start error " << r.startError;
     EXPECT_EQ(0u, r.exitCode);
     const std::vector<std::pair<std::wstring, std::wstring>> boxes = {{kTitle, kText1160}};
     EXPECT_EQ(boxes, r.boxes);

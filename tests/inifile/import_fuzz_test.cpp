@@ -118,12 +118,15 @@ public:
     }
 
     // The bytes of the file: mostly UTF-16LE with a byte-order mark, some
-    // without it, in UTF-8, in ANSI, or random bytes.
+    // without it, in UTF-8, in ANSI, or random bytes. Its lines end with
+    // CR LF, or, as in files edited on another system, with LF alone or a
+    // mixture of the two.
     std::vector<unsigned char> encode(const std::vector<std::wstring>& lines)
     {
+        const int ends = pick(0, 9);  // 0: LF only, 1: mixed, others: CR LF
         std::wstring text;
         for (const std::wstring& line : lines)
-            text += line + L"\r\n";
+            text += line + (ends == 0 || (ends == 1 && pick(0, 1)) ? L"\n" : L"\r\n");
         std::vector<unsigned char> bytes;
         switch (pick(0, 9))
         {

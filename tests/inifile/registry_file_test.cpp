@@ -274,6 +274,58 @@ TEST_F(RegistryFileTest, ImportedEntriesSetTheirTypeOrAreSkipped)
     }
 }
 
+// --- Line ends on import ----------------------------------------------------------------------
+
+// Files edited on another system end their lines with LF alone, or with a
+// mixture of CR LF and LF: read once or through the INI layer, they import
+// as the same file with CR LF does. A reading that misses an LF takes the
+// lines around it for one: an entry swallows the line after it, and a file
+// without an end after its last line, an empty section, becomes one section
+// line.
+TEST_F(RegistryFileTest, ImportedFilesGiveTheSameKeysWhateverTheirLineEnds)
+{
+    const std::vector<std::wstring> lines = {
+        L"[" + sectionOf(L"first") + L"]", L"d=REG_DWORD:0x0000002A", L"s=REG_SZ:\"text\"",
+        L"[" + sectionOf(L"second") + L"]", L"b=REG_BINARY:01 02",
+        L"[" + sectionOf(L"empty") + L"]",
+    };
+    RegTree expected;
+    expected[L"first"][L"d"] = {REG_DWORD, dwordBytes(42)};
+    expected[L"first"][L"s"] = {REG_SZ, textBytes(L"text")};
+    expected[L"second"][L"b"] = {REG_BINARY, {1, 2}};
+    expected[L"empty"];
+    expected[L""];  // on the way to the sections' keys
+
+    const struct
+    {
+        const char* label;
+        const char* ends;  // one for each line: c for CR LF, l for LF, - for none
+    } cases[] = {
+        {"CR LF", "cccccc"},
+        {"LF only", "llllll"},
+        {"LF only, none after the last line", "lllll-"},
+        {"one LF among CR LF", "clcccc"},
+        {"LF after the entries, CR LF after the section lines", "clcclc"},
+    };
+    const std::wstring path = file(L"line ends.ini");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::wstring text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += lines[i] + (c.ends[i] == 'c' ? L"\r\n" : c.ends[i] == 'l' ? L"\n" : L"");
+        ASSERT_TRUE(krxtest::writeFileBytes(path, krxtest::utf16Text(text)));
+        for (bool bOneRead : {true, false})
+        {
+            SCOPED_TRACE(bOneRead ? "read once" : "read by section");
+            krxtest::deleteRegTree(HKEY_CURRENT_USER, keyPath());
+            ASSERT_TRUE(bOneRead ? krxImportRegistryFile(path.c_str()) : krxImportRegistryFileBySection(path.c_str()));
+            EXPECT_EQ(L"", krxtest::describeDifferences(expected, krxtest::snapshot(HKEY_CURRENT_USER, keyPath())));
+        }
+    }
+    EXPECT_TRUE(records().empty());
+}
+
 // --- Export and import through the registry key ---------------------------------------------
 
 // A subtree with every type, three levels, text outside the ANSI code page.

@@ -73,6 +73,7 @@ void PatchInstallerTest::SetUp() {
 void PatchInstallerTest::provideLibrary(const wchar_t* name, const std::wstring& version) {
     const std::wstring path = std::wstring(kInstallerDir) + L"\\" + name;
     DeleteFileW(path.c_str());
+    RemoveDirectoryW(path.c_str());  // a test may have put an empty folder in its place
     if (!version.empty()) {
         ASSERT_TRUE(krxtest::copyTestLibrary(version, path)) << version.c_str();
     }
@@ -102,7 +103,7 @@ krxtest::BoxRun PatchInstallerTest::run(const std::wstring& arguments, krxtest::
     std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + L"\\patch8104.exe\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     krxtest::BoxRun result = krxtest::runWithBoxClicker(commandLine, options);
-    EXPECT_TRUE(result.started) << "patch8104.exe " << arguments.c_str();
+    EXPECT_TRUE(result.started) << "patch8104.exe " << arguments.c_str() << ", start error " << result.startError;
     EXPECT_FALSE(result.timedOut) << "patch8104.exe " << arguments.c_str();
     EXPECT_EQ(0u, result.exitCode) << "patch8104.exe " << arguments.c_str();
     return result;

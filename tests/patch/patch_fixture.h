@@ -51,7 +51,8 @@ protected:
     const std::wstring& installDir() const { return m_installDir; }
 
     // Puts the test library of this version into the installer folder under
-    // `name` ("none": the one without a version resource; empty: no file).
+    // `name` ("none": the one without a version resource; empty: no file),
+    // in place of the file or empty folder of that name.
     void provideLibrary(const wchar_t* name, const std::wstring& version);
 
     // Registers the product as installed: "Version" and "InstallPath" under `key`

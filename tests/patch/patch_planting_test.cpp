@@ -52,7 +52,7 @@ TEST_F(Planting, NoLibraryPlantedNearTheInstallerIsLoaded) {
         options.workingDir = kCurrentDir;
         options.environment = {{L"WINEDLLOVERRIDES", L"mscoree,mshtml=;uxtheme,dwmapi=n,b"}};
         const krxtest::BoxRun run = krxtest::runWithBoxClicker(L"\"" + program + L"\"", options);
-        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.started) << "start error " << run.startError;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(0u, run.exitCode);
         ASSERT_EQ(1u, run.boxes.size());

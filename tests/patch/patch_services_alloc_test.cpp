@@ -34,21 +34,27 @@ protected:
     }
 
     // A fresh helper and the installed libraries, before each run.
-    void prepare(std::initializer_list<const wchar_t*> names) {
+    void prepare(const std::vector<const wchar_t*>& names) {
         m_helper = std::make_unique<CPatchHelper>();
         m_helper->m_bSilent = 1;
         krxtest::makeEmptyFolder(std::wstring(kInstallDir).substr(0, wcslen(kInstallDir) - 1));
         for (const wchar_t* name : names) ASSERT_TRUE(krxtest::copyTestLibrary(kOld, destination(name)));
     }
 
-    // The library is either still the installed one without a backup, or
-    // the new one with the installed one as its backup.
-    static void expectKeptOrReplaced(const wchar_t* name, bool replaced) {
+    // The library is either as it was - the installed one, or none when
+    // `installed` is false - without a backup, or the new one with the
+    // installed one, if there was one, as its backup.
+    static void expectKeptOrReplaced(const wchar_t* name, bool replaced, bool installed = true) {
         SCOPED_TRACE(testing::Message() << "library " << name);
         const std::wstring path = destination(name);
-        EXPECT_EQ(libraryBytes(replaced ? kNew : kOld), krxtest::readFileBytes(path));
-        EXPECT_EQ(replaced, krxtest::fileExists(path + L".bak"));
-        if (replaced) {
+        if (replaced || installed) {
+            EXPECT_EQ(libraryBytes(replaced ? kNew : kOld), krxtest::readFileBytes(path));
+        } else {
+            EXPECT_FALSE(krxtest::fileExists(path)) << "the new library was left without a record";
+        }
+        const bool backedUp = replaced && installed;
+        EXPECT_EQ(backedUp, krxtest::fileExists(path + L".bak"));
+        if (backedUp) {
             EXPECT_EQ(libraryBytes(kOld), krxtest::readFileBytes(path + L".bak"));
         }
     }
@@ -59,20 +65,28 @@ protected:
 const wchar_t kHook[] = L"krxlkw_windows_hook.dll";
 const wchar_t kKeyboardHook[] = L"krxlkw_keyboard_hook.dll";
 
+// The destination is an installed library, or none: a library that was not
+// there before and whose replacement could not be recorded is removed again.
 TEST_F(ServicesAllocTest, AReplacementIsWholeAndRecordedOrUndone) {
     const CKRXWCharString source(krxtest::testLibraryPath(kNew).c_str());
     const CKRXWCharString target(destination(kHook).c_str());
-    EXPECT_TRUE(alloc_fault::sweepAllocationFailures(
-        3000, [&] { prepare({kHook}); }, [&] { return m_helper->replaceFile(source, target); },
-        [&](const alloc_fault::SweepRun& run) {
-            SCOPED_TRACE(testing::Message() << "allocation " << run.ulSucceeding);
-            if (!run.bFailedAllocation) {
-                EXPECT_TRUE(run.bSucceeded) << "the run without a failure";
-            }
-            expectKeptOrReplaced(kHook, run.bSucceeded);
-            EXPECT_EQ(run.bSucceeded ? 1u : 0u, m_helper->getReplacedCount());
-        }))
-        << "never completed";
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed destination" : "missing destination");
+        std::vector<const wchar_t*> names;
+        if (installed) names.push_back(kHook);
+        EXPECT_TRUE(alloc_fault::sweepAllocationFailures(
+            3000, [&] { prepare(names); },
+            [&] { return m_helper->replaceFile(source, target); },
+            [&](const alloc_fault::SweepRun& run) {
+                SCOPED_TRACE(testing::Message() << "allocation " << run.ulSucceeding);
+                if (!run.bFailedAllocation) {
+                    EXPECT_TRUE(run.bSucceeded) << "the run without a failure";
+                }
+                expectKeptOrReplaced(kHook, run.bSucceeded, installed);
+                EXPECT_EQ(run.bSucceeded ? 1u : 0u, m_helper->getReplacedCount());
+            }))
+            << "never completed";
+    }
 }
 
 TEST_F(ServicesAllocTest, RestoringLeavesEachLibraryRestoredOrReplaced) {

@@ -333,7 +333,7 @@ TEST_F(PatchServices, AFailedReplacementLeavesTheInstalledLibrary) {
             replaced = m_helper.replaceFile(source.c_str(), kHook);
         } else {
             krxtest::FileHolder holder(heldPath);
-            ASSERT_TRUE(holder.holding());
+            ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
             replaced = m_helper.replaceFile(source.c_str(), kHook);
             ASSERT_TRUE(holder.release());
         }
@@ -392,7 +392,7 @@ TEST_F(PatchServices, AFailedReplacementShowsMessage1200UnlessSilent) {
             L"\"" + krxtest::binDir() + L"\\replace_probe.exe\"" + (c.silent ? L" /s" : L"") + L" \"" +
                 missingSource + L"\" " + kHook,
             options);
-        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.started) << "start error " << run.startError;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(1u, run.exitCode) << "not replaced";
         const std::vector<std::pair<std::wstring, std::wstring>> box = {{kTitle, c.text1200}};
@@ -580,7 +580,7 @@ TEST_F(PatchServices, AFailedRestoreKeepsItsBackupAndTheOthersGoOn) {
     ASSERT_TRUE(m_helper.replaceFile(newLibrary, kKeyboardHook));
     {
         krxtest::FileHolder holder(installed(kKeyboardHook));
-        ASSERT_TRUE(holder.holding());
+        ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
         EXPECT_FALSE(m_helper.restoreReplacedFiles());
         ASSERT_TRUE(holder.release());
     }
@@ -617,7 +617,7 @@ TEST_F(PatchServices, AFileThatCannotBeRemovedIsLoggedAndLeft) {
     ASSERT_TRUE(m_helper.replaceFile(krxtest::testLibraryPath(L"8.30.8104.1").c_str(), kHook));
     {
         krxtest::FileHolder holder(installed(kHook));
-        ASSERT_TRUE(holder.holding());
+        ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
         EXPECT_FALSE(m_helper.restoreReplacedFiles());
         ASSERT_TRUE(holder.release());
     }

@@ -51,7 +51,7 @@ TEST_P(FailedCopies, PutEveryLibraryBackAndARerunCompletes) {
     installWithLibraries();
     const Files before = productFiles();
     krxtest::FileHolder holder(c.held);
-    ASSERT_TRUE(holder.holding());
+    ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
     const std::vector<krxtest::ProcessEntry> processes = krxtest::openableProcesses();
 
     const krxtest::BoxRun failed = run(L"");
@@ -110,11 +110,13 @@ TEST_F(ProcedureTest, AFailedRunFromAReadOnlyPackageUndoesEveryLibrary) {
 struct MissingCase {
     const char* name;
     const wchar_t* missing;
+    bool folder;  // a folder of the library's name lies in its place
 };
 
 const MissingCase kMissingCases[] = {
-    {"FirstLibrary", kWindowsHook64},
-    {"Last32BitLibrary", kKeyboardHook},
+    {"FirstLibrary", kWindowsHook64, false},
+    {"Last32BitLibrary", kKeyboardHook, false},
+    {"FolderInPlaceOfTheLast32BitLibrary", kKeyboardHook, true},
 };
 
 class MissingLibraries : public ProcedureTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -123,6 +125,9 @@ TEST_P(MissingLibraries, StopNothingAndTouchNothing) {
     const MissingCase& c = GetParam();
     installWithLibraries();
     provideLibrary(c.missing, L"");
+    if (c.folder) {
+        ASSERT_TRUE(CreateDirectoryW((std::wstring(kInstallerDir) + L"\\" + c.missing).c_str(), nullptr));
+    }
     krxtest::ChildProcess product = krxtest::startStandIn(withoutBackslash(kProductDir));
     ASSERT_TRUE(product.started());
     const Files before = productFiles();

@@ -134,7 +134,7 @@ ProcedureTest::ProbeRun ProcedureTest::runProbe(int architecture, bool silent, c
     options.clicks = clicks;
     ProbeRun result;
     result.run = krxtest::runWithBoxClicker(commandLine, options);
-    EXPECT_TRUE(result.run.started);
+    EXPECT_TRUE(result.run.started) << "start error " << result.run.startError;
     EXPECT_FALSE(result.run.timedOut);
     EXPECT_EQ(0u, result.run.exitCode);
     for (const std::string& line : krxtest::readLines(report))

@@ -116,7 +116,7 @@ TEST_P(Restart, IsRequestedOnlyAfterTheAnswerYes) {
 
     const krxtest::BoxRun r = runInstaller(c);
 
-    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.started) << "start error " << r.startError;
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(0u, r.exitCode);
     std::vector<std::pair<std::wstring, std::wstring>> boxes;

@@ -181,7 +181,7 @@ TEST(MessageBoxShownTest, AnswerOfTheBoxIsKeptAndTheBoxIsNoted) {
         const std::wstring title = L"Probe " + krxtest::fromUtf8(c.label);
         const std::wstring message = L"Shall the probe go on? (" + krxtest::fromUtf8(c.label) + L")";
         const ShownBox shown = showBox(c.style, title, message, c.click, true);
-        ASSERT_TRUE(shown.run.started);
+        ASSERT_TRUE(shown.run.started) << "start error " << shown.run.startError;
         EXPECT_FALSE(shown.run.timedOut);
         EXPECT_EQ(0u, shown.run.exitCode);
         const std::vector<std::pair<std::wstring, std::wstring>> expectedBoxes = {{title, message}};
@@ -201,7 +201,7 @@ TEST(MessageBoxShownTest, AnswerOfTheBoxIsKeptAndTheBoxIsNoted) {
 TEST(MessageBoxShownTest, BoxThatCannotBeShownKeepsTheAnswerAndNotesNothing) {
     // An owner that is no window: the platform shows nothing.
     const ShownBox shown = showBox(MB_YESNO, L"Never", L"Never shown", L"yes", true, L"0x7FFF0");
-    ASSERT_TRUE(shown.run.started);
+    ASSERT_TRUE(shown.run.started) << "start error " << shown.run.startError;
     EXPECT_FALSE(shown.run.timedOut);
     if (!shown.run.boxes.empty())
         GTEST_SKIP() << "this platform shows a box for an owner that is no window";
@@ -226,7 +226,7 @@ TEST_F(MessageBoxDiagnosticLogTest, NoticeReachesTheLogWhenItsLevelIsConfigured)
         DeleteFileW(logPath().c_str());
         if (c.detailWithNotification) setDword(L"LogDetail", 0x1B | KRX_LEVEL_NOTIFICATION);
         const ShownBox shown = showBox(MB_YESNO, L"Logged probe", L"Restart now?", L"yes", false);
-        ASSERT_TRUE(shown.run.started);
+        ASSERT_TRUE(shown.run.started) << "start error " << shown.run.startError;
         EXPECT_EQ(6, shown.report.answer);
         std::vector<std::wstring> logged;
         for (const std::wstring& line : lines()) logged.push_back(afterTime(line));

@@ -158,7 +158,7 @@ protected:
 
 TEST_P(HeldFile, FailsWithASharingViolationUntilReleased) {
     krxtest::FileHolder holder(m_held);
-    ASSERT_TRUE(holder.holding());
+    ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
     SetLastError(0);
     EXPECT_FALSE(GetParam().apply(m_held, m_other));
     EXPECT_EQ(GetParam().errorWhileHeld, GetLastError());
@@ -189,7 +189,7 @@ TEST(FileHolder, LetsGoByItselfAfterItsTime) {
     krxtest::makeEmptyFolder(L"C:\\testbed\\held");
     ASSERT_TRUE(krxtest::writeFileBytes(file, {'x'}));
     krxtest::FileHolder holder(file, 1);
-    ASSERT_TRUE(holder.holding());
+    ASSERT_TRUE(holder.holding()) << holder.whyNotHolding();
     DWORD code = 99;
     for (int i = 0; i < 150 && !holder.exitCode(code); ++i) Sleep(100);
     EXPECT_EQ(1u, code);
@@ -276,7 +276,7 @@ TEST(EmptyGui, IsAGuiProgramLikeTheInstallerThatEndsAtOnceWithZero) {
     EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, subsystemOf(program));
     EXPECT_EQ(subsystemOf(krxtest::binDir() + L"\\patch8104.exe"), subsystemOf(program));
     const krxtest::BoxRun run = krxtest::runWithBoxClicker(L"\"" + program + L"\"", {});
-    EXPECT_TRUE(run.started);
+    EXPECT_TRUE(run.started) << "start error " << run.startError;
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_EQ(0u, run.exitCode);

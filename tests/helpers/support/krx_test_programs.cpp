@@ -15,8 +15,10 @@ std::wstring folderOf(const std::wstring& path) {
 }
 
 // Starts the program without waiting for anything; the thread handle is
-// closed at once, the process handle goes to the holder.
-ChildProcess launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir) {
+// closed at once, the process handle goes to the holder.  A start that fails
+// leaves the platform's error code in `startError`, when given.
+ChildProcess launch(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingDir,
+                    DWORD* startError = nullptr) {
     std::wstring cmd = L"\"" + program + L"\"";
     if (!arguments.empty()) cmd += L" " + arguments;
     const std::wstring dir = workingDir.empty() ? folderOf(program) : workingDir;
@@ -24,8 +26,10 @@ ChildProcess launch(const std::wstring& program, const std::wstring& arguments, 
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(program.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &si, &pi))
+                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        if (startError) *startError = GetLastError();
         return ChildProcess();
+    }
     CloseHandle(pi.hThread);
     return ChildProcess(pi.hProcess, pi.dwProcessId);
 }
@@ -145,10 +149,17 @@ FileHolder::FileHolder(const std::wstring& path, DWORD seconds) {
     if (!m_ready || !m_release) return;
     m_process = launch(binDir() + L"\\fileholder.exe",
                        L"\"" + path + L"\" " + readyName + L" " + releaseName + L" " + std::to_wstring(seconds),
-                       L"");
+                       L"", &m_startError);
     if (!m_process.started()) return;
     const HANDLE either[] = {m_ready, m_process.handle()};
     m_holding = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
+}
+
+std::string FileHolder::whyNotHolding() const {
+    DWORD code = 0;
+    if (!m_process.started()) return "fileholder.exe not started, error " + std::to_string(m_startError);
+    if (exitCode(code)) return "fileholder.exe ended with exit code " + std::to_string(code);
+    return m_holding ? "holding" : "fileholder.exe not ready in time";
 }
 
 FileHolder::~FileHolder() {

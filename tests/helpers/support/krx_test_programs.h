@@ -96,6 +96,11 @@ public:
     // True while the holder has the file open (after construction succeeded
     // and before release()).
     bool holding() const { return m_holding; }
+    // The platform's error code when the holder program could not be
+    // started; 0 otherwise.
+    DWORD startError() const { return m_startError; }
+    // Why the holder is not holding, for a test's failure message.
+    std::string whyNotHolding() const;
     // Tells the holder to close the file and waits for it to end; true when it
     // ended after closing the file as told (exit code 0).
     bool release();
@@ -107,6 +112,7 @@ private:
     HANDLE m_ready = nullptr;
     HANDLE m_release = nullptr;
     ChildProcess m_process;
+    DWORD m_startError = 0;
     bool m_holding = false;
 };
 

@@ -55,6 +55,7 @@ BoxRun parseRecord(const std::string& text) {
             run.timedOut = true;
         } else if (kind == "startfailed") {
             run.started = false;
+            run.startError = static_cast<DWORD>(std::stoul(rest));
         }
     }
     return run;
@@ -184,16 +185,20 @@ bool waitForLine(const std::wstring& path, const std::string& line, DWORD timeou
     }
 }
 
-std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom) {
+std::vector<unsigned char> utf16Text(const std::wstring& text, bool withBom) {
     std::vector<unsigned char> bytes;
     if (withBom) bytes = {0xFF, 0xFE};
-    for (const std::wstring& line : lines) {
-        for (wchar_t c : line + L"\r\n") {
-            bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-            bytes.push_back(static_cast<unsigned char>(c >> 8));
-        }
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
     }
     return bytes;
+}
+
+std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    return utf16Text(text, withBom);
 }
 
 std::wstring fromUtf8(const std::string& s) {
@@ -236,8 +241,11 @@ BoxRun runWithBoxClicker(const std::wstring& commandLine, const RunOptions& opti
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return BoxRun{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        BoxRun failed;
+        failed.startError = GetLastError();
+        return failed;
+    }
     ScopedHandle process(pi.hProcess), thread(pi.hThread);
     const DWORD limit = options.timeoutMs + 10000;
     if (process.valid()) {

@@ -46,8 +46,10 @@ std::vector<std::string> readLines(const std::wstring& path);
 // lines (for files that another process is writing); true when it does.
 bool waitForLine(const std::wstring& path, const std::string& line, DWORD timeoutMs);
 
-// The bytes a UTF-16LE text file holds for these lines, each ended by CR LF,
-// with the byte-order mark when `withBom`.
+// The bytes a UTF-16LE text file holds for this text, with the byte-order
+// mark when `withBom`.
+std::vector<unsigned char> utf16Text(const std::wstring& text, bool withBom = true);
+// The same for these lines, each ended by CR LF.
 std::vector<unsigned char> utf16File(const std::vector<std::wstring>& lines, bool withBom = true);
 
 std::wstring fromUtf8(const std::string& s);
@@ -57,6 +59,9 @@ std::wstring fromUtf8(const std::string& s);
 struct BoxRun {
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
     bool started = false;
+    // When not started: the platform's error code from the start of the
+    // program, or of the box clicker itself.
+    DWORD startError = 0;
     bool timedOut = false;
     DWORD exitCode = 0xFFFFFFFF;
 };
