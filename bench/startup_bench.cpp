@@ -313,7 +313,19 @@ void printRow(const Timing& timing)
                 *std::max_element(times.begin(), times.end()) * 1000);
 }
 
-// Takes turns as main does, for the two runs of --stop.
+// The first two timings and the ratio of their medians against the target.
+void printComparison(const Timing* timings, int rounds, double target)
+{
+    std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
+    printRow(timings[0]);
+    printRow(timings[1]);
+    const double ratio = median(timings[0].times) / median(timings[1].times);
+    std::printf("ratio of medians %.2f (target at most %.1f): %s\n", ratio, target,
+                ratio <= target ? "within the target" : "ABOVE the target");
+}
+
+// Each timing once unmeasured, then every round each in turn, the order
+// flipped every round; the product put back at the end.
 void takeTurns(Timing* timings, int count, int rounds, const std::wstring& bin)
 {
     for (int i = 0; i < count; ++i)
@@ -334,12 +346,7 @@ int timeTheStop(const std::wstring& bin, int rounds)
         {"patch8104.exe /s, no product", patchRun, {}},
     };
     takeTurns(timings, 2, rounds, bin);
-    std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
-    printRow(timings[0]);
-    printRow(timings[1]);
-    const double ratio = median(timings[0].times) / median(timings[1].times);
-    std::printf("ratio of medians %.2f (target at most %.1f): %s\n", ratio, kStopTarget,
-                ratio <= kStopTarget ? "within the target" : "ABOVE the target");
+    printComparison(timings, rounds, kStopTarget);
     return 0;
 }
 
@@ -378,12 +385,7 @@ int main(int argc, char** argv)
     const int count = sizeof(timings) / sizeof(timings[0]);
     takeTurns(timings, count, rounds, bin);
 
-    std::printf("started with CreateProcessW, %d rounds, taking turns, after one warm-up run of each\n", rounds);
-    printRow(timings[0]);
-    printRow(timings[1]);
-    const double ratio = median(timings[0].times) / median(timings[1].times);
-    std::printf("ratio of medians %.2f (target at most %.1f): %s\n", ratio, kTarget,
-                ratio <= kTarget ? "within the target" : "ABOVE the target");
+    printComparison(timings, rounds, kTarget);
     std::printf("where the time goes:\n");
     for (int i = 2; i < count; ++i)
         printRow(timings[i]);

@@ -2,3 +2,4 @@
 // built into this program as well.
 #include "../patch/patch_fixture.cpp"
 #include "../patchrun/procedure_fixture.cpp"
+#include "../patchrun/restart_bench.cpp"
