@@ -94,8 +94,9 @@ private:
     bool destinationOf(const Library& library, CKRXWCharString& destination);
     bool recordPatch();
     void offerRestart();
-    // Message 1200, then the line (when there is one), then every library
-    // replaced in this run restored.
+    // Message 1200, then the line (when there is one), then every recorded
+    // replacement undone: this run's, and those of an earlier run that it
+    // took over (adoptReplacement).
     void fail(const CKRXWCharString& line);
     void restore() { m_helper.restoreReplacedFiles(); }
 
