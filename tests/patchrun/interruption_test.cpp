@@ -61,7 +61,7 @@ protected:
         krxtest::RunOptions options;
         options.workingDir = kWorkDir;
         const krxtest::BoxRun r = krxtest::runWithBoxClicker(commandLine, options);
-        EXPECT_TRUE(r.started);
+        EXPECT_TRUE(r.started) << "start error " << r.startError;
         EXPECT_TRUE(r.boxes.empty());
         if (pReport) {
             for (const std::string& line : krxtest::readLines(report)) {
@@ -149,7 +149,7 @@ struct Failure {
 bool lastLibraryIsOld() { return versionOf(kLibraries.back()) == kOldVersion; }
 std::function<void()> holdLastLibrary() {
     auto holder = std::make_shared<krxtest::FileHolder>(kLibraries.back());
-    EXPECT_TRUE(holder->holding());
+    EXPECT_TRUE(holder->holding()) << holder->whyNotHolding();
     return [holder] { EXPECT_TRUE(holder->release()); };
 }
 
