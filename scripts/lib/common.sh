@@ -71,6 +71,15 @@ krx_without_aslr() {
   setarch "$(uname -m)" --addr-no-randomize "$@"
 }
 
+# For a script that starts Wine programs itself (the demo, the benchmarks):
+# runs the script again with address randomisation off, once, so that every
+# process it starts inherits it. Call it first, with the script's arguments:
+#   krx_rerun_without_aslr "$0" "$@"
+krx_rerun_without_aslr() {
+  [ "${KRX_WITHOUT_ASLR:-}" = 1 ] && return 0
+  KRX_WITHOUT_ASLR=1 exec setarch "$(uname -m)" --addr-no-randomize "$@"
+}
+
 # A booted prefix is made once per build folder and machine kind; every user
 # copies it, which is several times faster than booting and gives each one a
 # clean registry. krx_template_prefix [win64|win32]: win64 (the default) is a
