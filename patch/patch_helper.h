@@ -241,6 +241,11 @@ public:
     // run waiting for it goes on; nothing when it is not held.
     void endExclusiveRun();
 
+    // Ends a run that touched nothing with message messageId (title 1140,
+    // one OK button): the run lock is given up first, so that a run waiting
+    // for this one need not wait for the answer to the box.
+    void refuseRun(unsigned int messageId);
+
     // --- The patch procedure (patch_procedure.cpp) ---------------------------
 
     // Applies the patch once every check of the entry point has passed.

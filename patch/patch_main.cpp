@@ -53,13 +53,6 @@ private:
     bool m_bHeld;
 };
 
-// A refusal touched nothing: a run waiting for this one need not wait for
-// the answer to its box.
-void refuse(unsigned int messageId) {
-    g_patchHelper.endExclusiveRun();
-    g_patchHelper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
-}
-
 void runChecks(const wchar_t* lpCmdLine) {
     const CKRXWCharString commandLine(lpCmdLine);
     g_patchHelper.m_bSilent = hasSwitch(commandLine, kSilentSwitch) ? 1 : 0;
@@ -68,29 +61,29 @@ void runChecks(const wchar_t* lpCmdLine) {
     const ExclusiveRun exclusive;
     if (!exclusive.held()) return;
     if (!productInstalled()) {
-        refuse(IDS_PRODUCT_NOT_INSTALLED);
+        g_patchHelper.refuseRun(IDS_PRODUCT_NOT_INSTALLED);
         return;
     }
     if (g_patchHelper.isPatchRecorded(kPatchNumber)) {
-        if (!updateSwitch) refuse(IDS_ALREADY_INSTALLED);
+        if (!updateSwitch) g_patchHelper.refuseRun(IDS_ALREADY_INSTALLED);
         return;
     }
     int family = 0, architecture = 0;
     if (!g_patchHelper.getOSInfo(&family, &architecture)) {
-        refuse(IDS_UNKNOWN_EXCEPTION);
+        g_patchHelper.refuseRun(IDS_UNKNOWN_EXCEPTION);
         return;
     }
     if (family != 3) {
-        refuse(IDS_OS_NOT_SUPPORTED);
+        g_patchHelper.refuseRun(IDS_OS_NOT_SUPPORTED);
         return;
     }
     InstalledVersion version;
     if (!g_patchHelper.getInstalledVersion(&version)) {
-        refuse(IDS_UNKNOWN_EXCEPTION);
+        g_patchHelper.refuseRun(IDS_UNKNOWN_EXCEPTION);
         return;
     }
     if (version.number != kRequiredProductVersion) {
-        refuse(IDS_VERSION_NOT_SUPPORTED);
+        g_patchHelper.refuseRun(IDS_VERSION_NOT_SUPPORTED);
         return;
     }
     const PinnedInstallFolder pinned;

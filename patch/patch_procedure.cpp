@@ -86,7 +86,6 @@ public:
 private:
     bool assessLibraries();
     bool versionAllowsPatch();
-    void refuse(unsigned int messageId);
     bool sourcesPresent();
     bool somethingToReplace() const;
     void stopProduct();
@@ -158,17 +157,10 @@ bool PatchRun::assessLibraries() {
 
 bool PatchRun::versionAllowsPatch() {
     switch (patchVerdict(m_standings, m_branch.count)) {
-        case pvAlreadyApplied: refuse(IDS_ALREADY_INSTALLED); return false;
-        case pvNotApplicable: refuse(IDS_VERSION_NOT_SUPPORTED); return false;
+        case pvAlreadyApplied: m_helper.refuseRun(IDS_ALREADY_INSTALLED); return false;
+        case pvNotApplicable: m_helper.refuseRun(IDS_VERSION_NOT_SUPPORTED); return false;
         default: return true;
     }
-}
-
-// Nothing was touched: a run waiting for this one need not wait for the
-// answer to the box.
-void PatchRun::refuse(unsigned int messageId) {
-    m_helper.endExclusiveRun();
-    m_helper.showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
 }
 
 // Stopping the product's process costs its user whatever was not saved:
@@ -287,8 +279,7 @@ bool CPatchHelper::recordAppliedPatch(int architecture) {
 void CPatchHelper::applyPatch(int architecture) {
     const Branch* pBranch = branchFor(architecture);
     if (pBranch == nullptr) {
-        endExclusiveRun();
-        showMessage(IDS_TITLE, IDS_OS_NOT_SUPPORTED, MB_OK, IDOK);
+        refuseRun(IDS_OS_NOT_SUPPORTED);
         return;
     }
     PatchRun(*this, *pBranch, architecture).run();

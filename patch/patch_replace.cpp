@@ -192,8 +192,10 @@ bool CPatchHelper::recoverLibrary(const CKRXWCharString& destination, CKRXWCharS
         unsigned long ulFirst = 0, ulSecond = 0;
         // The library's place holds no whole library, its backup does: the
         // backup is the installed library, cut off by a run between its two
-        // renames (or a half-written copy of an older installer).
-        if (getFileVersion(dst, ulFirst, ulSecond) || !getFileVersion(backup, ulFirst, ulSecond)) return true;
+        // renames (or a half-written copy of an older installer).  Without a
+        // backup there is nothing to read.
+        if (!exists(backup) || getFileVersion(dst, ulFirst, ulSecond) || !getFileVersion(backup, ulFirst, ulSecond))
+            return true;
         if (moveBack(backup, dst)) {
             logRestore(*this, dst, backup, true);
             return true;

@@ -55,3 +55,8 @@ bool CPatchHelper::beginExclusiveRun(unsigned long ulWaitMs) {
 }
 
 void CPatchHelper::endExclusiveRun() { m_runLock.release(); }
+
+void CPatchHelper::refuseRun(unsigned int messageId) {
+    endExclusiveRun();
+    showMessage(IDS_TITLE, messageId, MB_OK, IDOK);
+}

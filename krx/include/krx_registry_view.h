@@ -1,5 +1,6 @@
 #pragma once
-// Which registry view is the machine's own.
+// Which registry view is the machine's own, and whether this process sees
+// the machine through WOW64.
 //
 // A 32-bit program on 64-bit Windows (WOW64) sees HKEY_LOCAL_MACHINE\Software
 // through the 32-bit view unless it asks for another: its own default is not
@@ -12,12 +13,16 @@
 
 #include <windows.h>
 
+// Whether this is a 32-bit process on 64-bit Windows (IsWow64Process);
+// false also when the platform cannot tell.
+inline bool krxRunsUnderWow64()
+{
+    BOOL bWow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64;
+}
+
 // KEY_WOW64_64KEY in a 32-bit process on 64-bit Windows; 0 in every other
 // process, whose default view already is the machine's (so a 64-bit build
 // passes the access masks it always did). Also 0 when the platform cannot
-// tell (IsWow64Process fails), which leaves the default view.
-inline REGSAM krxNativeRegistryView()
-{
-    BOOL bWow64 = FALSE;
-    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64 ? KEY_WOW64_64KEY : 0;
-}
+// tell, which leaves the default view.
+inline REGSAM krxNativeRegistryView() { return krxRunsUnderWow64() ? KEY_WOW64_64KEY : 0; }

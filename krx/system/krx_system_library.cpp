@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "krx_catch.h"
+#include "krx_registry_view.h"
 
 namespace
 {
@@ -47,9 +48,7 @@ bool readSystemFolder(CKRXWCharString& folder)
 // the loaded modules then carry. False for any other process.
 bool readRedirectedSystemFolder(CKRXWCharString& folder)
 {
-    BOOL bWow64 = FALSE;
-    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64 &&
-           readPlatformFolder(::GetSystemWow64DirectoryW, folder);
+    return krxRunsUnderWow64() && readPlatformFolder(::GetSystemWow64DirectoryW, folder);
 }
 
 bool readModulePath(HMODULE hModule, CKRXWCharString& path)
