@@ -2,12 +2,6 @@
 
 namespace archtest {
 
-bool is64BitMachine() {
-    SYSTEM_INFO info = {};
-    GetNativeSystemInfo(&info);
-    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
-}
-
 std::wstring installerBuild() {
     wchar_t build[8] = {};
     const DWORD cch = GetEnvironmentVariableW(L"KRX_INSTALLER_BUILD", build, 8);
@@ -50,8 +44,6 @@ std::vector<std::wstring> ArchTest::recordedNames() const {
     if (is64BitMachine()) return {kWindowsHook, kKeyboardHook, kWindowsHook64, kKeyboardHook64};
     return {kWindowsHook, kKeyboardHook};
 }
-
-REGSAM ArchTest::machineView() const { return is64BitMachine() ? KEY_WOW64_64KEY : 0; }
 
 bool ArchTest::recordInMachineViewOnly(const std::wstring& productKey) const {
     const std::wstring record = productKey + L"\\Patch\\8104";

@@ -16,8 +16,8 @@ namespace archtest {
 
 using namespace proctest;
 
-// Whether the machine is a 64-bit Windows, whatever this program's build.
-bool is64BitMachine();
+using krxtest::is64BitMachine;
+using krxtest::machineView;
 
 // The build whose installer the suite runs (L"x64" or L"x86"), and its folder.
 std::wstring installerBuild();
@@ -48,9 +48,6 @@ protected:
     std::vector<std::wstring> branchLibraries() const;
     // The names the patch record of this machine's branch lists.
     std::vector<std::wstring> recordedNames() const;
-    // The registry view of the machine's own keys as a test names it:
-    // KEY_WOW64_64KEY on a 64-bit machine, none on a 32-bit one.
-    REGSAM machineView() const;
     // Whether the patch record lies in the machine's own view and, on a
     // 64-bit machine, not in the 32-bit view.
     bool recordInMachineViewOnly(const std::wstring& productKey = kCurrentKey) const;

@@ -50,34 +50,19 @@ protected:
     }
 
     // Runs the probe; its exit code (99: cut short), and its report's values.
-    DWORD runProbe(const std::vector<std::wstring>& arguments, std::map<std::string, long>* pReport = nullptr) {
-        wchar_t dir[MAX_PATH] = {}, report[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"int", 0, report);
-        DeleteFileW(report);
-        std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + L"\\interrupt_probe.exe\" \"" + report +
-                                   L"\" " + std::to_wstring(k64BitBranch);
-        for (const std::wstring& argument : arguments) commandLine += L" " + argument;
-        krxtest::RunOptions options;
-        options.workingDir = kWorkDir;
-        const krxtest::BoxRun r = krxtest::runWithBoxClicker(commandLine, options);
-        EXPECT_TRUE(r.started) << "start error " << r.startError;
-        EXPECT_TRUE(r.boxes.empty());
-        if (pReport) {
-            for (const std::string& line : krxtest::readLines(report)) {
-                const size_t tab = line.find('\t');
-                if (tab != std::string::npos) (*pReport)[line.substr(0, tab)] = std::stol(line.substr(tab + 1));
-            }
-        }
-        DeleteFileW(report);
-        return r.exitCode;
+    DWORD runInterruptProbe(const std::wstring& arguments, std::map<std::string, long>* pReport = nullptr) {
+        const ProbeReport probe =
+            runReportingProbe(L"interrupt_probe.exe", std::to_wstring(k64BitBranch) + L" " + arguments);
+        EXPECT_TRUE(probe.run.boxes.empty());
+        if (pReport) *pReport = probe.values;
+        return probe.run.exitCode;
     }
 
     // Every point of a whole run of the probe, learned from one such run.
     std::vector<Point> everyPoint() {
         freshProduct();
         std::map<std::string, long> counted;
-        EXPECT_EQ(0u, runProbe({L"count"}, &counted));
+        EXPECT_EQ(0u, runInterruptProbe(L"count", &counted));
         std::vector<Point> points;
         for (long k = 1; k <= counted["steps"]; ++k) points.push_back({L"step", static_cast<unsigned long>(k)});
         for (long k = 1; k <= counted["copies"]; ++k) points.push_back({L"copy", static_cast<unsigned long>(k)});
@@ -85,7 +70,8 @@ protected:
     }
 
     void interruptAt(const Point& point) {
-        ASSERT_EQ(99u, runProbe({point.kind, std::to_wstring(point.k)})) << "the run was cut short there";
+        ASSERT_EQ(99u, runInterruptProbe(point.kind + (L" " + std::to_wstring(point.k))))
+            << "the run was cut short there";
     }
 
     // Each library is whole under its own name (the old or the new one), or

@@ -124,22 +124,34 @@ Files ProcedureTest::productFiles() const {
     return files;
 }
 
-ProcedureTest::ProbeRun ProcedureTest::runProbe(int architecture, bool silent, const std::wstring& clicks) {
-    const std::wstring report = freshTempFile(L"apr");
-    std::wstring commandLine = L"\"" + std::wstring(kInstallerDir) + L"\\apply_probe.exe\" \"" + report + L"\" " +
-                               std::to_wstring(architecture);
-    if (silent) commandLine += L" /s";
+ProcedureTest::ProbeReport ProcedureTest::runReportingProbe(const wchar_t* program, const std::wstring& arguments,
+                                                            const std::wstring& clicks) const {
+    const std::wstring report = freshTempFile(L"prb");
+    const std::wstring commandLine =
+        L"\"" + std::wstring(kInstallerDir) + L"\\" + program + L"\" \"" + report + L"\" " + arguments;
     krxtest::RunOptions options;
     options.workingDir = kWorkDir;
     options.clicks = clicks;
-    ProbeRun result;
+    ProbeReport result;
     result.run = krxtest::runWithBoxClicker(commandLine, options);
     EXPECT_TRUE(result.run.started) << "start error " << result.run.startError;
-    EXPECT_FALSE(result.run.timedOut);
-    EXPECT_EQ(0u, result.run.exitCode);
-    for (const std::string& line : krxtest::readLines(report))
-        if (line.rfind("elapsed\t", 0) == 0) result.elapsedMs = std::stol(line.substr(8));
+    for (const std::string& line : krxtest::readLines(report)) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) result.values[line.substr(0, tab)] = std::stol(line.substr(tab + 1));
+    }
     DeleteFileW(report.c_str());
+    return result;
+}
+
+ProcedureTest::ProbeRun ProcedureTest::runProbe(int architecture, bool silent, const std::wstring& clicks) {
+    const ProbeReport probe =
+        runReportingProbe(L"apply_probe.exe", std::to_wstring(architecture) + (silent ? L" /s" : L""), clicks);
+    EXPECT_FALSE(probe.run.timedOut);
+    EXPECT_EQ(0u, probe.run.exitCode);
+    ProbeRun result;
+    result.run = probe.run;
+    const auto elapsed = probe.values.find("elapsed");
+    if (elapsed != probe.values.end()) result.elapsedMs = elapsed->second;
     return result;
 }
 

@@ -64,6 +64,17 @@ protected:
     Files productFiles() const;
     std::vector<std::wstring> productLog() const { return logEntries(installLog()); }
 
+    // A probe program of the installer folder (`program`), run from the
+    // working folder under the box clicker, answered with `clicks`, with its
+    // report file and then `arguments` on its command line: its run and the
+    // "name<TAB>number" lines it reported (probe_report.h).
+    struct ProbeReport {
+        krxtest::BoxRun run;
+        std::map<std::string, long> values;
+    };
+    ProbeReport runReportingProbe(const wchar_t* program, const std::wstring& arguments,
+                                  const std::wstring& clicks = L"ok") const;
+
     // apply_probe.exe from the installer folder: applyPatch(architecture),
     // silent or answered with `clicks`; how long the procedure took.
     struct ProbeRun {

@@ -23,20 +23,13 @@ const wchar_t kPolicyKey[] = L"Software\\Norvik\\KRX Common\\Vaultrix";  // the 
 const wchar_t kMachineFolder[] = L"C:\\Program Files\\Norvik\\Vaultrix\\";
 const wchar_t k32BitFolder[] = L"C:\\Program Files (x86)\\Norvik\\Vaultrix\\";
 
-bool is64BitMachine() {
-    SYSTEM_INFO info = {};
-    GetNativeSystemInfo(&info);
-    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
-}
+using krxtest::is64BitMachine;
+using krxtest::machineView;
 
 bool isWow64Process() {
     BOOL bWow64 = FALSE;
     return IsWow64Process(GetCurrentProcess(), &bWow64) && bWow64;
 }
-
-// The machine's own view as a test names it; on a 32-bit machine the view
-// flags are ignored and there is one view.
-REGSAM machineView() { return is64BitMachine() ? KEY_WOW64_64KEY : 0; }
 
 std::wstring text(const CKRXWCharString& s) { return s.isValid() ? std::wstring(s.getWideBuffer()) : std::wstring(); }
 

@@ -70,6 +70,14 @@ std::wstring binDir() {
     return p.substr(0, p.find_last_of(L'\\'));
 }
 
+bool is64BitMachine() {
+    SYSTEM_INFO info = {};
+    GetNativeSystemInfo(&info);
+    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
+}
+
+REGSAM machineView() { return is64BitMachine() ? KEY_WOW64_64KEY : 0; }
+
 const wchar_t* ownBuild() { return sizeof(void*) == 8 ? L"x64" : L"x86"; }
 
 std::wstring buildBinDir(const std::wstring& build) {

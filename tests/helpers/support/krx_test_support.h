@@ -13,6 +13,13 @@ namespace krxtest {
 // programs under test and the helper programs are built into the same folder.
 std::wstring binDir();
 
+// Whether the machine is a 64-bit Windows, whatever this program's build.
+bool is64BitMachine();
+// The registry view of the machine's own keys as a test names it:
+// KEY_WOW64_64KEY on a 64-bit machine; none on a 32-bit one, which has one
+// view only.
+REGSAM machineView();
+
 // The build this program belongs to: L"x64" or L"x86".
 const wchar_t* ownBuild();
 // The folder of the programs of a build (L"x64" or L"x86"), without a
